@@ -1,0 +1,43 @@
+# Mervo: the commands of the README.
+#   make demo    install what is missing, build, and render every kind into ./demo
+#   make test    install what is missing, build Release and run every test, then again with
+#                AddressSanitizer and UndefinedBehaviorSanitizer
+#   make bench   the benchmarks (Release)
+#   make fuzz    the fuzz targets, for as long as FUZZ_SECONDS says (default 600 each)
+
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+SANITIZE := build/sanitize
+CMAKE_FLAGS ?=
+
+.PHONY: all setup build demo test test-release test-sanitize bench fuzz clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+build: setup
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(RELEASE) -j $(JOBS)
+
+demo: build
+	$(RELEASE)/host/mervo demo demo
+
+test: setup test-release test-sanitize
+
+test-release: build
+	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: setup
+	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERVO_SANITIZE=ON \
+	  -DMERVO_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(RELEASE)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

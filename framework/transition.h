@@ -1,0 +1,45 @@
+// TMervoCustomTransition: the frame driver every transition inherits.
+//
+// It keeps three 32-bit frame images for one run (the old picture captured at the start, the new
+// picture captured at the first step, the composed result shown on the stage), turns the
+// elapsed time into a progress from 0 to 255, and asks the renderer for each frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/kit/classes.h"
+
+class TMervoCustomTransition : public TDXTransition {
+ public:
+  using TDXTransition::TDXTransition;
+
+  void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
+                       const TRect& rect) override;
+  bool StepTransition(const TSurface& source, const TSurface& stage, const TRect& rect,
+                      int32_t elapsed, int32_t duration) override;
+  void EndTransition() override;
+
+  // Leaves the complete frame in `result`; may also write into the old and new images, which
+  // the driver does not read again. The two trailing integers are always 0.
+  virtual void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                           uint8_t progress, int32_t, int32_t) {
+    (void)old_image, (void)new_image, (void)result, (void)progress;
+  }
+
+  // min(elapsed, duration) * 255 div duration, low 8 bits; duration must not be 0.
+  static uint8_t Progress(int32_t elapsed, int32_t duration);
+
+ protected:
+  std::unique_ptr<TBitmap> FOldImage;
+  std::unique_ptr<TBitmap> FNewImage;
+  std::unique_ptr<TBitmap> FResultImage;
+  bool FFirstStep = false;
+};
+
+// The class reference of a C++ class, for the class table.
+template <class T>
+TDXObject* CreateTransitionObject(TDXAsset* asset) {
+  return new T(asset);
+}

@@ -1,0 +1,54 @@
+// A FormHost that plays a script of user actions, for tests and for the command line.
+//
+// Each action is what a person does in the dialog. "Control=value" sets a control the way its
+// kind is set by hand: a radio button or check box is clicked when the value is true/1 (a check
+// box that already has the wanted state is left alone), an edit box gets the text typed, a
+// drop-down list selects the item by caption (any case) or index, a track bar moves to the
+// position, a shape is clicked and the colour chooser answers the value (#RRGGBB). Then "ok"
+// presses OK, "cancel" presses Cancel, "close" closes the window. A script that ends while the
+// form is still open closes it (Cancel).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/form.h"
+
+namespace forms {
+
+class TScriptedFormHost : public FormHost {
+ public:
+  struct Action {
+    enum Kind { Set, Click, Ok, Cancel, Close } kind;
+    std::string control;
+    std::string value;
+  };
+
+  void Add(Action action) { script_.push_back(std::move(action)); }
+  void Set(const std::string& control, const std::string& value) {
+    Add({Action::Set, control, value});
+  }
+  void Click(const std::string& control) { Add({Action::Click, control, {}}); }
+  void Ok() { Add({Action::Ok, {}, {}}); }
+  void Cancel() { Add({Action::Cancel, {}, {}}); }
+  // Parses "Control=value", "ok", "cancel" or "close".
+  void AddText(const std::string& action);
+
+  TModalResult RunModal(TForm& form) override;
+  void ShowMessage(TForm& form, const std::string& text) override;
+  bool ChooseColor(TForm& form, TColor& color) override;
+
+  // The messages shown, in order.
+  const std::vector<std::string>& Messages() const { return messages_; }
+  // How many times forms were activated.
+  int Activations() const { return activations_; }
+
+ private:
+  std::vector<Action> script_;
+  size_t next_ = 0;
+  std::vector<std::string> messages_;
+  std::vector<TColor> pending_colors_;
+  int activations_ = 0;
+};
+
+}  // namespace forms

@@ -1,0 +1,58 @@
+// Clip regions: a polygon with alternate filling, an ellipse in a bounding box, their union and a
+// point test.
+//
+// Coverage rule, the one every region and the canvas share: a pixel (x, y) belongs to a shape
+// when its centre (x + 0.5, y + 0.5) lies inside it. For a polygon "inside" is decided by the
+// alternate (even-odd) rule along the pixel row's centre line, each edge counting for rows whose
+// centre lies in [top, bottom) of the edge, so two polygons that share an edge never share a
+// pixel. For an ellipse the centre must lie strictly inside the ellipse inscribed in the box
+// (left, top) - (right, bottom), right and bottom exclusive; a box without area gives no pixels.
+//
+// A region is a sorted list of horizontal spans. Rebuilding a region reuses its storage, so a
+// renderer that keeps one region object allocates nothing once it has warmed up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/types.h"
+
+class TRegion {
+ public:
+  struct Span {
+    int32_t y;
+    int32_t x0;  // first pixel
+    int32_t x1;  // one past the last pixel
+  };
+
+  void Clear() { spans_.clear(); }
+  bool Empty() const { return spans_.empty(); }
+
+  // The polygon through the points in order, closed back to the first (CreatePolygonRgn with
+  // alternate filling).
+  // With `rows`, only pixel rows from rows->top to rows->bottom - 1 are kept: a region meant only
+  // as a clip for one bitmap need not hold what lies above or below it.
+  void SetPolygon(const TPoint* points, size_t count, const TRect* rows = nullptr);
+  void SetPolygon(const std::vector<TPoint>& points, const TRect* rows = nullptr) {
+    SetPolygon(points.data(), points.size(), rows);
+  }
+  // The ellipse inscribed in the box (CreateEllipticRgn); `rows` as for SetPolygon.
+  void SetEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                  const TRect* rows = nullptr);
+  // this := this united with other (CombineRgn with RGN_OR).
+  void Unite(const TRegion& other);
+
+  // PtInRegion.
+  bool Contains(int32_t x, int32_t y) const;
+  // The smallest rectangle holding every pixel; all zero when empty.
+  TRect Bounds() const;
+
+  // Spans sorted by row, then by column; spans of one row neither overlap nor touch.
+  const std::vector<Span>& Spans() const { return spans_; }
+
+ private:
+  std::vector<Span> spans_;
+  std::vector<Span> scratch_;
+  std::vector<int64_t> crossings_;
+};
