@@ -1,0 +1,4 @@
+#include "earth/earth_module.h"
+
+// Placeholder until the effect lands: registers nothing yet.
+void RegisterEarthModule() {}

@@ -1,0 +1,4 @@
+#include "fire/fire_module.h"
+
+// Placeholder until the effect lands: registers nothing yet.
+void RegisterFireModule() {}

@@ -1,0 +1,4 @@
+#include "wind/wind_module.h"
+
+// Placeholder until the effect lands: registers nothing yet.
+void RegisterWindModule() {}

@@ -1,0 +1,4 @@
+// Registers the Wind effect's asset and transition classes in the class table, once.
+#pragma once
+
+void RegisterWindModule();
