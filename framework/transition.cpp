@@ -31,8 +31,7 @@ uint8_t TMervoCustomTransition::Progress(int32_t elapsed, int32_t duration) {
 }
 
 bool TMervoCustomTransition::StepTransition(const TSurface& source, const TSurface& stage,
-                                            const TRect& rect, int32_t elapsed,
-                                            int32_t duration) {
+                                            const TRect& rect, int32_t elapsed, int32_t duration) {
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   const int32_t e = std::min(elapsed, duration);
   if (duration == 0) return true;

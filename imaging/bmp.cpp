@@ -9,7 +9,9 @@
 namespace bmp {
 namespace {
 
-void Ensure32(TBitmap& b) { b.SetPixelFormat(TPixelFormat::pf32bit); }
+void Ensure32(TBitmap& b) {
+  b.SetPixelFormat(TPixelFormat::pf32bit);
+}
 
 bool Inside(const TBitmap& b, int32_t x, int32_t y) {
   return x >= 0 && y >= 0 && x < b.Width() && y < b.Height();
@@ -77,7 +79,9 @@ void BlendPixel(TBitmap& b, int32_t x, int32_t y, uint32_t color) {
   p[3] = uint8_t((p[3] * k + n * k) >> 8);
 }
 
-uint32_t ColorKeyPixel(const TBitmap& b) { return ColorToPixel(b.TransparentColor()) & 0xFFFFFFu; }
+uint32_t ColorKeyPixel(const TBitmap& b) {
+  return ColorToPixel(b.TransparentColor()) & 0xFFFFFFu;
+}
 
 void DrawTo(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   Ensure32(dest);
@@ -192,7 +196,8 @@ void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
     uint32_t* out = dest.Row32(b.y + j) + b.x;
     uint32_t tc = uint32_t(Wrap(int64_t(tex_col) + b.x, texture.Width()));
     for (int32_t i = 0; i < b.width; ++i) {
-      if (!keyed || (o[i] & 0xFFFFFFu) != key) out[i] = Mix(s[i], o[i], weight[t[tc] & 0xFF], out[i]);
+      if (!keyed || (o[i] & 0xFFFFFFu) != key)
+        out[i] = Mix(s[i], o[i], weight[t[tc] & 0xFF], out[i]);
       if (++tc == tw) tc = 0;
     }
   }
@@ -223,7 +228,8 @@ void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int
       if (d < cutoff) table[size_t(i) * stride + j] = int32_t(std::sin(d * double(k)) * amplitude);
     }
   }
-  for (int32_t i = 0; i < hw; ++i) table[size_t(i) * stride + hh] = table[size_t(i) * stride + hh - 1];
+  for (int32_t i = 0; i < hw; ++i)
+    table[size_t(i) * stride + hh] = table[size_t(i) * stride + hh - 1];
 
   const uint32_t a = uint32_t(std::clamp(alpha, 0, 255)), na = 255 - a;
   const int32_t y0 = std::max(top, 0), y1 = int32_t(std::min<int64_t>(top + height, dest.Height()));

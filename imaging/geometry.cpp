@@ -11,7 +11,9 @@ double ArcSin(double x) {
   return std::atan(x / s);
 }
 
-double ArcCos(double x) { return kPi / 2 - ArcSin(x); }
+double ArcCos(double x) {
+  return kPi / 2 - ArcSin(x);
+}
 
 double Distance(double x1, double y1, double x2, double y2) {
   return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));

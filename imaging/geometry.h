@@ -11,8 +11,12 @@ constexpr double kEpsilon = 1e-8;
 constexpr double kDegToRad = 0.01745329252;
 constexpr double kPi = 3.14159265358979323846;
 
-inline int32_t Min(int32_t a, int32_t b) { return b < a ? b : a; }
-inline int32_t Max(int32_t a, int32_t b) { return a < b ? b : a; }
+inline int32_t Min(int32_t a, int32_t b) {
+  return b < a ? b : a;
+}
+inline int32_t Max(int32_t a, int32_t b) {
+  return a < b ? b : a;
+}
 inline void Swap(int32_t& a, int32_t& b) {
   const int32_t t = a;
   a = b;

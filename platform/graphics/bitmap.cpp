@@ -28,9 +28,15 @@ const TPalette& GreyPalette() {
 TBitmap::TBitmap() : palette_(GreyPalette()) {}
 TBitmap::~TBitmap() = default;
 
-void TBitmap::SetWidth(int32_t width) { Resize(width, height_); }
-void TBitmap::SetHeight(int32_t height) { Resize(width_, height); }
-void TBitmap::SetSize(int32_t width, int32_t height) { Resize(width, height); }
+void TBitmap::SetWidth(int32_t width) {
+  Resize(width, height_);
+}
+void TBitmap::SetHeight(int32_t height) {
+  Resize(width_, height);
+}
+void TBitmap::SetSize(int32_t width, int32_t height) {
+  Resize(width, height);
+}
 
 void TBitmap::Resize(int32_t width, int32_t height) {
   width = std::max(0, width);

@@ -46,9 +46,7 @@ class TBitmap {
   int32_t BytesPerPixel() const { return int32_t(format_) / 8; }
   int32_t Stride() const { return width_ * BytesPerPixel(); }
   uint8_t* ScanLine(int32_t y) { return pixels_.data() + size_t(y) * size_t(Stride()); }
-  const uint8_t* ScanLine(int32_t y) const {
-    return pixels_.data() + size_t(y) * size_t(Stride());
-  }
+  const uint8_t* ScanLine(int32_t y) const { return pixels_.data() + size_t(y) * size_t(Stride()); }
   // Rows of a 32-bit bitmap as pixels (blue, green, red, fourth byte).
   uint32_t* Row32(int32_t y) { return reinterpret_cast<uint32_t*>(ScanLine(y)); }
   const uint32_t* Row32(int32_t y) const { return reinterpret_cast<const uint32_t*>(ScanLine(y)); }

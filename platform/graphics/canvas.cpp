@@ -29,11 +29,10 @@ void TCanvas::Draw(int32_t x, int32_t y, TBitmap& source) {
   if (source.Empty()) return;
   Require32(bitmap_, "Draw");
   Require32(source, "Draw");
-  ForEachDrawableSpan(x, y, x + source.Width(), y + source.Height(),
-                      [&](int32_t row, int32_t x0, int32_t x1) {
-                        std::memcpy(bitmap_.Row32(row) + x0, source.Row32(row - y) + (x0 - x),
-                                    size_t(x1 - x0) * 4);
-                      });
+  ForEachDrawableSpan(
+      x, y, x + source.Width(), y + source.Height(), [&](int32_t row, int32_t x0, int32_t x1) {
+        std::memcpy(bitmap_.Row32(row) + x0, source.Row32(row - y) + (x0 - x), size_t(x1 - x0) * 4);
+      });
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src) {
@@ -47,34 +46,35 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src) {
   const int64_t fw = from.Width(), fh = from.Height();
   ForEachDrawableSpan(dest.left, dest.top, dest.right, dest.bottom,
                       [&](int32_t row, int32_t x0, int32_t x1) {
-    // Nearest pixel: destination offset i samples source offset ((2i + 1) * s) div (2d).
-    const int64_t sy = src.top + ((2 * (row - dest.top) + 1) * sh) / (2 * dh);
-    if (sy < 0 || sy >= fh) return;
-    const uint32_t* in = from.Row32(int32_t(sy));
-    uint32_t* out = bitmap_.Row32(row);
-    if (sw == dw) {
-      // Unscaled columns: one block, trimmed to the source row.
-      int64_t a = x0, b = x1;
-      const int64_t shift = src.left - dest.left;
-      a = std::max<int64_t>(a, -shift);
-      b = std::min<int64_t>(b, fw - shift);
-      if (a < b) std::memmove(out + a, in + a + shift, size_t(b - a) * 4);
-      return;
-    }
-    const int64_t den = 2 * dw, step = 2 * sw;
-    int64_t num = (2 * (x0 - dest.left) + 1) * sw;
-    int64_t q = num / den, r = num % den;
-    for (int32_t x = x0; x < x1; ++x) {
-      const int64_t sx = src.left + q;
-      if (sx >= 0 && sx < fw) out[x] = in[sx];
-      q += step / den;
-      r += step % den;
-      if (r >= den) {
-        r -= den;
-        ++q;
-      }
-    }
-  });
+                        // Nearest pixel: destination offset i samples source offset ((2i + 1) * s)
+                        // div (2d).
+                        const int64_t sy = src.top + ((2 * (row - dest.top) + 1) * sh) / (2 * dh);
+                        if (sy < 0 || sy >= fh) return;
+                        const uint32_t* in = from.Row32(int32_t(sy));
+                        uint32_t* out = bitmap_.Row32(row);
+                        if (sw == dw) {
+                          // Unscaled columns: one block, trimmed to the source row.
+                          int64_t a = x0, b = x1;
+                          const int64_t shift = src.left - dest.left;
+                          a = std::max<int64_t>(a, -shift);
+                          b = std::min<int64_t>(b, fw - shift);
+                          if (a < b) std::memmove(out + a, in + a + shift, size_t(b - a) * 4);
+                          return;
+                        }
+                        const int64_t den = 2 * dw, step = 2 * sw;
+                        int64_t num = (2 * (x0 - dest.left) + 1) * sw;
+                        int64_t q = num / den, r = num % den;
+                        for (int32_t x = x0; x < x1; ++x) {
+                          const int64_t sx = src.left + q;
+                          if (sx >= 0 && sx < fw) out[x] = in[sx];
+                          q += step / den;
+                          r += step % den;
+                          if (r >= den) {
+                            r -= den;
+                            ++q;
+                          }
+                        }
+                      });
 }
 
 bool TCanvas::Drawable(int32_t x, int32_t y) const {

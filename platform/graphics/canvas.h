@@ -34,7 +34,7 @@ enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeO
 
 struct TFont {
   std::string Name = "Verdana";
-  int32_t Size = 8;  // points; at 96 pixels per inch a point is 4/3 of a pixel
+  int32_t Size = 8;   // points; at 96 pixels per inch a point is 4/3 of a pixel
   uint8_t Style = 0;  // TFontStyle bits
   TColor Color = 0;
 };

@@ -6,7 +6,9 @@
 namespace {
 
 // ceil(n / d) for d > 0.
-int64_t CeilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
+int64_t CeilDiv(int64_t n, int64_t d) {
+  return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
 
 // The first pixel column whose centre lies at or right of the point where the edge from (x0, y0)
 // to (x1, y1) (y0 < y1) crosses the centre line of row y: ceil(xc - 0.5), computed exactly.
@@ -120,10 +122,9 @@ void TRegion::Unite(const TRegion& other) {
 
 bool TRegion::Contains(int32_t x, int32_t y) const {
   // The last span that starts at or before (y, x).
-  auto it = std::upper_bound(spans_.begin(), spans_.end(), Span{y, x, x},
-                             [](const Span& a, const Span& b) {
-                               return a.y < b.y || (a.y == b.y && a.x0 < b.x0);
-                             });
+  auto it = std::upper_bound(
+      spans_.begin(), spans_.end(), Span{y, x, x},
+      [](const Span& a, const Span& b) { return a.y < b.y || (a.y == b.y && a.x0 < b.x0); });
   if (it == spans_.begin()) return false;
   --it;
   return it->y == y && x >= it->x0 && x < it->x1;

@@ -4,9 +4,10 @@
 // Coverage rule, the one every region and the canvas share: a pixel (x, y) belongs to a shape
 // when its centre (x + 0.5, y + 0.5) lies inside it. For a polygon "inside" is decided by the
 // alternate (even-odd) rule along the pixel row's centre line, each edge counting for rows whose
-// centre lies in [top, bottom) of the edge, so two polygons that share an edge never share a
-// pixel. For an ellipse the centre must lie strictly inside the ellipse inscribed in the box
-// (left, top) - (right, bottom), right and bottom exclusive; a box without area gives no pixels.
+// centre lies in [top, bottom) of the edge; a centre exactly on an edge belongs to the span on
+// the edge's right. So two polygons that share an edge never share a pixel and leave no gap. For an
+// ellipse the centre must lie strictly inside the ellipse inscribed in the box (left, top) -
+// (right, bottom), right and bottom exclusive; a box without area gives no pixels.
 //
 // A region is a sorted list of horizontal spans. Rebuilding a region reuses its storage, so a
 // renderer that keeps one region object allocates nothing once it has warmed up.

@@ -15,7 +15,9 @@ struct TSurface {
   int32_t height = 0;
   int32_t stride = 0;  // bytes from one row to the next
 
-  uint32_t* Row(int32_t y) const { return reinterpret_cast<uint32_t*>(pixels + intptr_t(y) * stride); }
+  uint32_t* Row(int32_t y) const {
+    return reinterpret_cast<uint32_t*>(pixels + intptr_t(y) * stride);
+  }
   bool Empty() const { return pixels == nullptr || width <= 0 || height <= 0; }
 };
 

@@ -8,17 +8,27 @@
 // 32-bit row (blue in the low byte).
 using TColor = uint32_t;
 
-constexpr TColor RGB(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
-constexpr uint32_t GetRValue(TColor c) { return c & 0xFF; }
-constexpr uint32_t GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr uint32_t GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+constexpr TColor RGB(uint32_t r, uint32_t g, uint32_t b) {
+  return r | (g << 8) | (b << 16);
+}
+constexpr uint32_t GetRValue(TColor c) {
+  return c & 0xFF;
+}
+constexpr uint32_t GetGValue(TColor c) {
+  return (c >> 8) & 0xFF;
+}
+constexpr uint32_t GetBValue(TColor c) {
+  return (c >> 16) & 0xFF;
+}
 
 // Converts between a colour value and a 32-bit row pixel (blue, green, red, fourth byte in
 // memory, i.e. red in bits 16-23 read as little-endian). The top byte travels unchanged.
 constexpr uint32_t ColorToPixel(TColor c) {
   return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
 }
-constexpr TColor PixelToColor(uint32_t p) { return ColorToPixel(p); }
+constexpr TColor PixelToColor(uint32_t p) {
+  return ColorToPixel(p);
+}
 
 struct TPoint {
   int32_t x = 0;

@@ -40,8 +40,8 @@ bool ParseGUID(const std::string& text, TGUID& guid) {
     i += 2;
   }
   if (n != 16) return false;
-  guid.data1 = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
-               bytes[3];
+  guid.data1 =
+      uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
   guid.data2 = uint16_t(bytes[4] << 8 | bytes[5]);
   guid.data3 = uint16_t(bytes[6] << 8 | bytes[7]);
   for (int i = 0; i < 8; ++i) guid.data4[i] = bytes[8 + i];
@@ -61,7 +61,9 @@ void RegisterPluginClass(const TDXClass& cls, const TGUID& identifier) {
   if (cls.Kind == TDXClassKind::Register) g_library_identifier = identifier;
 }
 
-const std::vector<TDXClassEntry>& ClassTable() { return Table(); }
+const std::vector<TDXClassEntry>& ClassTable() {
+  return Table();
+}
 
 const TDXClassEntry* FindClass(const TGUID& identifier) {
   for (const TDXClassEntry& e : Table()) {
@@ -77,4 +79,6 @@ const TDXClassEntry* FindClass(const TDXClass& cls) {
   return nullptr;
 }
 
-const TGUID& LibraryIdentifier() { return g_library_identifier; }
+const TGUID& LibraryIdentifier() {
+  return g_library_identifier;
+}

@@ -26,10 +26,16 @@ uint32_t TimeOfDayMilliseconds() {
   return g_clock ? g_clock(g_clock_context) : SystemTimeOfDay();
 }
 
-void Randomize() { g_seed = TimeOfDayMilliseconds(); }
+void Randomize() {
+  g_seed = TimeOfDayMilliseconds();
+}
 
-uint32_t RandSeed() { return g_seed; }
-void SetRandSeed(uint32_t seed) { g_seed = seed; }
+uint32_t RandSeed() {
+  return g_seed;
+}
+void SetRandSeed(uint32_t seed) {
+  g_seed = seed;
+}
 
 int32_t Random(int32_t n) {
   g_seed = g_seed * 134775813u + 1u;

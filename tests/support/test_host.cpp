@@ -45,7 +45,9 @@ bool FakeMember::GetPicture(TBitmap& out) {
   return true;
 }
 
-FakeMovie::FakeMovie() { AddCastLib("Internal"); }
+FakeMovie::FakeMovie() {
+  AddCastLib("Internal");
+}
 
 FakeCastLib& FakeMovie::AddCastLib(const std::string& name) {
   libs_.push_back(std::make_unique<FakeCastLib>(name, int32_t(libs_.size()) + 1));

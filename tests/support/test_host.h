@@ -21,7 +21,8 @@ struct Picture {
   std::vector<uint32_t> pixels;
 
   Picture() = default;
-  Picture(int32_t w, int32_t h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+  Picture(int32_t w, int32_t h, uint32_t fill = 0)
+      : width(w), height(h), pixels(size_t(w) * h, fill) {}
   uint32_t& At(int32_t x, int32_t y) { return pixels[size_t(y) * width + x]; }
   uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * width + x]; }
   TSurface Surface() {
