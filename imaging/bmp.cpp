@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/blend_rows.h"
+
 namespace bmp {
 namespace {
 
@@ -15,20 +17,6 @@ void Ensure32(TBitmap& b) {
 
 bool Inside(const TBitmap& b, int32_t x, int32_t y) {
   return x >= 0 && y >= 0 && x < b.Width() && y < b.Height();
-}
-
-// Red and blue of a row pixel sit 16 bits apart, so both fit one multiplication by a weight up
-// to 256 without spilling into each other; green takes a second one. Each returns
-// (channel * w) >> 8 for the three colour channels, fourth byte 0.
-inline uint32_t Scale(uint32_t p, uint32_t w) {
-  const uint32_t rb = (((p & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const uint32_t g = (((p & 0xFF00u) * w) >> 8) & 0xFF00u;
-  return rb | g;
-}
-
-// (a * (256 - w)) >> 8 + (b * w) >> 8 per channel, the fourth byte taken from `keep`.
-inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w, uint32_t keep) {
-  return Scale(a, 256 - w) + Scale(b, w) + (keep & 0xFF000000u);
 }
 
 // The block of CrossFade and its textured relatives.
@@ -55,6 +43,20 @@ void RequireTexture(const TBitmap& texture) {
 inline int32_t Wrap(int64_t a, int32_t m) {
   const int64_t r = a % m;
   return int32_t(r < 0 ? r + m : r);
+}
+
+// Splits `count` destination pixels into runs over which the tiled texture's columns are
+// contiguous: f(first pixel, first texture column, length), starting at texture column
+// start mod width.
+template <class F>
+void ForEachTextureRun(int32_t width, int64_t start, int32_t count, F f) {
+  int32_t tc = Wrap(start, width);
+  for (int32_t i = 0; i < count;) {
+    const int32_t n = std::min(count - i, width - tc);
+    f(i, tc, n);
+    i += n;
+    tc = 0;
+  }
 }
 
 }  // namespace
@@ -111,14 +113,7 @@ void DrawAlpha(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   for (int32_t sy = sy0; sy <= sy1; ++sy) {
     const uint32_t* in = self.Row32(sy);
     uint32_t* out = dest.Row32(sy + y) + x;
-    for (int32_t sx = sx0; sx <= sx1; ++sx) {
-      const uint32_t s = in[sx], d = out[sx];
-      const uint32_t w = (s >> 24) + 1;  // 1 .. 256; the two weights add up to 257
-      // d * (257 - w) + s * w stays within 16 bits per channel (at most 255 * 257).
-      const uint32_t rb = (((d & 0xFF00FFu) * (257 - w) + (s & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-      const uint32_t g = (((d & 0xFF00u) * (257 - w) + (s & 0xFF00u) * w) >> 8) & 0xFF00u;
-      out[sx] = rb | g;
-    }
+    blend::DrawAlphaRow(in + sx0, out + sx0, sx1 - sx0 + 1);
   }
   dest.Changed();
 }
@@ -136,10 +131,10 @@ void CrossFade(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& othe
     const uint32_t* o = other.Row32(j);
     uint32_t* out = dest.Row32(b.y + j) + b.x;
     if (!keyed) {
-      for (int32_t i = 0; i < b.width; ++i) out[i] = Mix(s[i], o[i], w, out[i]);
+      blend::MixRow(s, o, out, b.width, w);
     } else {
       for (int32_t i = 0; i < b.width; ++i) {
-        out[i] = (o[i] & 0xFFFFFFu) == key ? out[i] : Mix(s[i], o[i], w, out[i]);
+        if ((o[i] & 0xFFFFFFu) != key) blend::MixRow(s + i, o + i, out + i, 1, w);
       }
     }
   }
@@ -157,20 +152,23 @@ void CrossFadeTextured(TBitmap& self, int32_t x, int32_t y, int32_t tex_alpha, i
   const Block b = FadeBlock(self, x, y, other, dest);
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
-  const uint32_t w = uint32_t(alpha), ta = uint32_t(tex_alpha), tw = texture.Width();
+  const uint32_t w = uint32_t(alpha), ta = uint32_t(tex_alpha);
   for (int32_t j = 0; j < b.height; ++j) {
     const uint32_t* s = self.Row32(j);
     const uint32_t* o = other.Row32(j);
     const uint32_t* t = texture.Row32(Wrap(int64_t(tex_row) + j, texture.Height()));
     uint32_t* out = dest.Row32(b.y + j) + b.x;
-    uint32_t tc = uint32_t(Wrap(int64_t(tex_col) + b.x, texture.Width()));
-    for (int32_t i = 0; i < b.width; ++i) {
-      if (!keyed || (o[i] & 0xFFFFFFu) != key) {
-        const uint32_t f = Scale(s[i], 256 - w) + Scale(o[i], w);
-        out[i] = Scale(t[tc], ta) + Scale(f, 255 - ta) + (out[i] & 0xFF000000u);
-      }
-      if (++tc == tw) tc = 0;
-    }
+    ForEachTextureRun(texture.Width(), tex_col + b.x, b.width,
+                      [&](int32_t i, int32_t tc, int32_t n) {
+                        if (!keyed) {
+                          blend::MixTexturedRow(s + i, o + i, t + tc, out + i, n, w, ta);
+                          return;
+                        }
+                        for (int32_t k = i; k < i + n; ++k) {
+                          if ((o[k] & 0xFFFFFFu) == key) continue;
+                          blend::MixTexturedRow(s + k, o + k, t + tc + (k - i), out + k, 1, w, ta);
+                        }
+                      });
   }
   dest.Changed();
 }
@@ -185,21 +183,23 @@ void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
   const Block b = FadeBlock(self, x, y, other, dest);
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
-  const uint32_t tw = texture.Width();
-  // The weight of a texel depends only on its blue byte: 256 weights, one table per call.
-  uint32_t weight[256];
-  for (int32_t blue = 0; blue < 256; ++blue) weight[blue] = uint32_t((blue * alpha) / 255);
+  const uint32_t a = uint32_t(std::clamp(alpha, 0, 255));
   for (int32_t j = 0; j < b.height; ++j) {
     const uint32_t* s = self.Row32(j);
     const uint32_t* o = other.Row32(j);
     const uint32_t* t = texture.Row32(Wrap(int64_t(tex_row) + j, texture.Height()));
     uint32_t* out = dest.Row32(b.y + j) + b.x;
-    uint32_t tc = uint32_t(Wrap(int64_t(tex_col) + b.x, texture.Width()));
-    for (int32_t i = 0; i < b.width; ++i) {
-      if (!keyed || (o[i] & 0xFFFFFFu) != key)
-        out[i] = Mix(s[i], o[i], weight[t[tc] & 0xFF], out[i]);
-      if (++tc == tw) tc = 0;
-    }
+    ForEachTextureRun(texture.Width(), tex_col + b.x, b.width,
+                      [&](int32_t i, int32_t tc, int32_t n) {
+                        if (!keyed) {
+                          blend::MixByTextureRow(s + i, o + i, t + tc, out + i, n, a);
+                          return;
+                        }
+                        for (int32_t k = i; k < i + n; ++k) {
+                          if ((o[k] & 0xFFFFFFu) == key) continue;
+                          blend::MixByTextureRow(s + k, o + k, t + tc + (k - i), out + k, 1, a);
+                        }
+                      });
   }
   dest.Changed();
 }
@@ -217,33 +217,53 @@ void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int
   const float k = float((1.0 / rad) * frequency);
   const int32_t cutoff = int32_t(rad / 1.44);
 
-  // One quarter of the displacement table, column-major: d[i * (hh + 1) + j] for i 0..hw,
-  // j 0..hh. The storage is kept between calls so that a frame allocates nothing.
-  static thread_local std::vector<int32_t> table;
+  // One quarter of the displacement table: for each (qx, qy) of the quarter, the shifts
+  // (hw - qx) * D div Rad and (hh - qy) * D div Rad toward the centre. Truncating division is
+  // symmetric, so the other quarters take the same shifts with the sign of their side. The sine
+  // depends only on the whole distance d < cutoff: one sine per distance. The storage is kept
+  // between calls so that a frame allocates nothing.
+  static thread_local std::vector<int32_t> sines, shift_x, shift_y;
+  sines.assign(size_t(std::max(cutoff, 0)), 0);
+  for (int32_t d = 0; d < cutoff; ++d)
+    sines[size_t(d)] = int32_t(std::sin(d * double(k)) * amplitude);
   const size_t stride = size_t(hh) + 1;
-  table.assign((size_t(hw) + 1) * stride, 0);
-  for (int32_t j = 0; j < hh; ++j) {
-    for (int32_t i = 0; i <= hw; ++i) {
-      const int32_t d = int32_t(std::sqrt(double(i - hw) * (i - hw) + double(j - hh) * (j - hh)));
-      if (d < cutoff) table[size_t(i) * stride + j] = int32_t(std::sin(d * double(k)) * amplitude);
+  shift_x.assign((size_t(hw) + 1) * stride, 0);
+  shift_y.assign((size_t(hw) + 1) * stride, 0);
+  auto displacement = [&](int32_t i, int32_t j) -> int64_t {
+    const int32_t d = int32_t(std::sqrt(double(i - hw) * (i - hw) + double(j - hh) * (j - hh)));
+    return d < cutoff ? sines[size_t(d)] : 0;
+  };
+  for (int32_t i = 0; i <= hw; ++i) {
+    for (int32_t j = 0; j <= hh; ++j) {
+      // The last row repeats the one above it, except in the last column, which stays 0.
+      int64_t disp = 0;
+      if (j < hh) {
+        disp = displacement(i, j);
+      } else if (i < hw && hh > 0) {
+        disp = displacement(i, hh - 1);
+      }
+      shift_x[size_t(i) * stride + j] = int32_t((int64_t(hw - i) * disp) / rad);
+      shift_y[size_t(i) * stride + j] = int32_t((int64_t(hh - j) * disp) / rad);
     }
   }
-  for (int32_t i = 0; i < hw; ++i)
-    table[size_t(i) * stride + hh] = table[size_t(i) * stride + hh - 1];
 
   const uint32_t a = uint32_t(std::clamp(alpha, 0, 255)), na = 255 - a;
   const int32_t y0 = std::max(top, 0), y1 = int32_t(std::min<int64_t>(top + height, dest.Height()));
   const int32_t x0 = std::max(left, 0), x1 = int32_t(std::min<int64_t>(left + width, dest.Width()));
+  // v mod m for v >= 0, usually without a division (samples rarely leave the rectangle far).
+  auto wrap = [](int64_t v, int64_t m) { return v < m ? v : (v < 2 * m ? v - m : v % m); };
   for (int32_t y = y0; y < y1; ++y) {
     const int64_t ry = y - top;
     const int64_t qy = hh - std::llabs(ry - hh);
+    const int64_t side_y = ry >= hh ? 1 : -1;
     uint32_t* out = dest.Row32(y);
     for (int32_t x = x0; x < x1; ++x) {
       const int64_t rx = x - left;
       const int64_t qx = hw - std::llabs(rx - hw);
-      const int64_t s = table[size_t(qx) * stride + size_t(qy)];
-      const int64_t sx = left + std::llabs(rx + ((rx - hw) * s) / rad) % width;
-      const int64_t sy = top + std::llabs(ry + ((ry - hh) * s) / rad) % height;
+      const size_t cell = size_t(qx) * stride + size_t(qy);
+      const int64_t side_x = rx >= hw ? 1 : -1;
+      const int64_t sx = left + wrap(std::llabs(rx + side_x * shift_x[cell]), width);
+      const int64_t sy = top + wrap(std::llabs(ry + side_y * shift_y[cell]), height);
       if (!Inside(self, int32_t(sx), int32_t(sy)) || !Inside(other, int32_t(sx), int32_t(sy))) {
         continue;
       }
