@@ -44,6 +44,12 @@
 // in decimal or $BBGGRR hex), Shape (stRectangle), BevelOuter, Color, Pen.Color; events OnClick,
 // OnChange, OnMouseDown. Strings are in single quotes with '' for a quote. Objects nest: a
 // control defined inside a panel has the panel as its parent and coordinates relative to it.
+//
+// Colours may also be named (clBlack, clWhite, clBtnFace, ...). A line may end in a // comment.
+// Properties of the form designer that only affect the look (PixelsPerInch, TextHeight,
+// Font.Style, ParentFont, AutoSize, ...) are accepted and ignored; any other unknown property,
+// a property of the wrong type and an unknown handler name are errors that give the line.
+// Events are bound once the whole definition has loaded, so loading fires no handler.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +111,9 @@ class TControl {
 
   // Enabled and visible, and so is every enclosing panel: what a person can use.
   bool CanReceiveInput() const;
+  // Why a person cannot use the control ("CbDir is disabled", "EdCastLibName is inside Panel1,
+  // which is disabled"), or an empty text when they can.
+  std::string InputRefusal() const;
 
   std::function<void()> OnClick;
   std::function<void()> OnChange;
@@ -119,6 +128,8 @@ class TLabel : public TControl {
 class TPanel : public TControl {
  public:
   explicit TPanel(std::string name) : TControl(TControlKind::Panel, std::move(name)) {}
+  std::string BevelOuter = "bvRaised";  // bvNone, bvLowered, bvRaised
+  TColor Color = RGB(240, 240, 240);    // the button face
 };
 
 // Radio buttons with the same parent form a group: checking one unchecks the others.
@@ -150,6 +161,7 @@ class TComboBox : public TControl {
  public:
   explicit TComboBox(std::string name) : TControl(TControlKind::ComboBox, std::move(name)) {}
   std::vector<std::string> Items;
+  std::string Style = "csDropDown";  // csDropDownList: choose only, no typing
   // -1 for no selection; setting a value outside the items selects nothing (-1).
   int32_t ItemIndex() const { return item_index_; }
   void SetItemIndex(int32_t index);
@@ -166,6 +178,8 @@ class TTrackBar : public TControl {
   int32_t Min = 0;
   int32_t Max = 10;
   int32_t Frequency = 1;
+  std::string TickMarks = "tmBottomRight";   // tmBottomRight, tmTopLeft, tmBoth
+  std::string Orientation = "trHorizontal";  // trHorizontal, trVertical
   int32_t Position() const { return position_; }
   void SetPosition(int32_t position);
 
@@ -178,6 +192,7 @@ class TShape : public TControl {
   explicit TShape(std::string name) : TControl(TControlKind::Shape, std::move(name)) {}
   TColor BrushColor = RGB(255, 255, 255);  // the fill
   TColor PenColor = 0;
+  std::string Shape = "stRectangle";
 };
 
 // OK and Cancel buttons: a click sets the form's modal result (mrOk, mrCancel) before OnClick.
@@ -192,8 +207,13 @@ class TColorDialog : public TControl {
  public:
   explicit TColorDialog(std::string name) : TControl(TControlKind::ColorDialog, std::move(name)) {}
   TColor Color = 0;
-  // True when the user confirmed a colour, which is then in Color.
+  // True when the user confirmed a colour, which is then in Color. Without a FormHost, or
+  // outside a form, nothing is shown and the answer is false.
   bool Execute();
+
+ private:
+  friend class TForm;
+  TForm* form_ = nullptr;
 };
 
 class FormHost;
@@ -208,21 +228,28 @@ class TForm {
   std::string Name;
   std::string ClassName;
   std::string Caption;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;  // the window, border included
   int32_t ClientWidth = 0, ClientHeight = 0;
+  TColor Color = RGB(240, 240, 240);  // the button face
   std::string BorderStyle = "bsSizeable";
   std::string Position = "poDesigned";
   std::string FontName = "Verdana";
   int32_t FontHeight = -13;
+  TColor FontColor = 0;
   std::function<void()> OnActivate;
 
   // Binds a handler name used by the definition ("RbRain2Click") to code. Bind before loading.
   void BindHandler(const std::string& name, std::function<void()> handler);
   // Builds the controls from a definition text / from the library's text resource of that name.
+  // Raises EFormDefinitionError (with the line) for a faulty definition and EResNotFound for a
+  // missing resource. A form whose definition failed to load is only fit to be discarded.
   void LoadDefinition(const std::string& text);
   void LoadFromResource(const std::string& resource_name);
 
   // Controls by name; raises std::out_of_range for an unknown name or a control of another kind.
   TControl& Control(const std::string& name);
+  // nullptr for an unknown name.
+  TControl* FindControl(const std::string& name) const;
   template <class T>
   T& Find(const std::string& name);
   // All controls in definition order (parents before their children).
@@ -244,11 +271,14 @@ class TForm {
   // ---- input, as a FormHost delivers it; each refuses what a person could not do ----
   // Radio button: checks it, then OnClick. Check box: toggles it, then OnClick. Button: sets the
   // modal result of its kind, then OnClick. Shape: OnMouseDown. Label, panel: OnClick if any.
+  // Like a mouse, every click runs the control's OnMouseDown first (if any). A colour dialog is
+  // not on the form and refuses a click.
   void Click(const std::string& control);
   void TypeText(const std::string& control, const std::string& text);  // edit box; OnChange
-  void SelectItem(const std::string& control, int32_t index);  // drop-down list; OnChange
-  void MoveTrackBar(const std::string& control, int32_t position);  // clamped; OnChange
-  // Presses the OK or Cancel button of the form (the button of that kind).
+  void SelectItem(const std::string& control, int32_t index);          // drop-down list; OnChange
+  void MoveTrackBar(const std::string& control, int32_t position);     // clamped; OnChange
+  // Presses the OK or Cancel button of the form (the first button of that kind); a form without
+  // one refuses.
   void PressOk();
   void PressCancel();
   // Closing the window by other means: the modal result becomes mrCancel.
@@ -256,6 +286,7 @@ class TForm {
 
  private:
   friend class TRadioButton;
+  friend class TFormLoader;
   void RegisterControl(std::unique_ptr<TControl> control);
   TControl& Usable(const std::string& name);
 

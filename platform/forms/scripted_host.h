@@ -7,6 +7,13 @@
 // position, a shape is clicked and the colour chooser answers the value (#RRGGBB). Then "ok"
 // presses OK, "cancel" presses Cancel, "close" closes the window. A script that ends while the
 // form is still open closes it (Cancel).
+//
+// A radio button cannot be cleared by hand, so "RbRain=false" is refused. A shape's value goes
+// to the chooser its click opens (an empty value cancels that chooser); "ColorDialog1=#RRGGBB"
+// queues an answer for the next chooser opened. Without a scripted colour the chooser is
+// cancelled. Input that a person could not give raises EFormInputRefused from the run; a script
+// that cannot be read (a flag that is not true/false/1/0, a track bar value that is no number,
+// a colour that is not #RRGGBB) raises std::invalid_argument.
 #pragma once
 
 #include <string>
@@ -31,7 +38,9 @@ class TScriptedFormHost : public FormHost {
   void Click(const std::string& control) { Add({Action::Click, control, {}}); }
   void Ok() { Add({Action::Ok, {}, {}}); }
   void Cancel() { Add({Action::Cancel, {}, {}}); }
-  // Parses "Control=value", "ok", "cancel" or "close".
+  void Close() { Add({Action::Close, {}, {}}); }
+  // Parses "Control=value", "ok", "cancel" or "close" (the words in any case); raises
+  // std::invalid_argument for anything else. The value is taken as written, spaces included.
   void AddText(const std::string& action);
 
   TModalResult RunModal(TForm& form) override;
@@ -44,6 +53,9 @@ class TScriptedFormHost : public FormHost {
   int Activations() const { return activations_; }
 
  private:
+  void Perform(TForm& form, const Action& action);
+  void SetControl(TForm& form, const std::string& name, const std::string& value);
+
   std::vector<Action> script_;
   size_t next_ = 0;
   std::vector<std::string> messages_;
