@@ -34,6 +34,7 @@ void LoadBitmapResource(const std::string& name, TBitmap& bitmap) {
   const TResourceEntry* r = FindResource(name);
   if (!r) throw EResNotFound("Resource " + name + " not found");
   const dib::Image image = dib::DecodeBMPFile(r->Data, r->Size);
+  bitmap.SetSize(0, 0);  // nothing of the old picture needs converting to the new format
   if (image.indexed) {
     bitmap.SetPixelFormat(TPixelFormat::pf8bit);
     bitmap.SetSize(image.width, image.height);
