@@ -59,6 +59,27 @@ int32_t ItemOf(const TComboBox& combo, const std::string& value) {
 
 }  // namespace
 
+bool TScriptedColors::Take(TColor& color) {
+  if (Pending.empty()) return false;
+  color = Pending.front();
+  Pending.erase(Pending.begin());
+  return true;
+}
+
+void ApplyScriptedAction(TForm& form, const std::string& action, TScriptedColors& colors) {
+  const std::string word = Lower(Trimmed(action));
+  if (word == "ok") return form.PressOk();
+  if (word == "cancel") return form.PressCancel();
+  if (word == "close") return form.Close();
+  const size_t equals = action.find('=');
+  const std::string name = Trimmed(action.substr(0, equals));
+  if (equals == std::string::npos || name.empty()) {
+    throw std::invalid_argument("Cannot read the dialog action '" + action +
+                                "': expected Control=value, ok, cancel or close");
+  }
+  ApplyControlValue(form, name, action.substr(equals + 1), colors);
+}
+
 void TScriptedFormHost::AddText(const std::string& action) {
   const std::string word = Lower(Trimmed(action));
   if (word == "ok") return Ok();
@@ -87,7 +108,7 @@ TModalResult TScriptedFormHost::RunModal(TForm& form) {
 void TScriptedFormHost::Perform(TForm& form, const Action& action) {
   switch (action.kind) {
     case Action::Set:
-      return SetControl(form, action.control, action.value);
+      return ApplyControlValue(form, action.control, action.value, colors_);
     case Action::Click:
       return form.Click(action.control);
     case Action::Ok:
@@ -99,7 +120,8 @@ void TScriptedFormHost::Perform(TForm& form, const Action& action) {
   }
 }
 
-void TScriptedFormHost::SetControl(TForm& form, const std::string& name, const std::string& value) {
+void ApplyControlValue(TForm& form, const std::string& name, const std::string& value,
+                       TScriptedColors& colors) {
   TControl& control = form.Control(name);
   switch (control.Kind) {
     case TControlKind::RadioButton:
@@ -126,18 +148,24 @@ void TScriptedFormHost::SetControl(TForm& form, const std::string& name, const s
       // queued for the colour dialog wait for a later one.
       std::vector<TColor> answer;
       if (!Trimmed(value).empty()) answer.push_back(ParseColor(name, value));
-      answer.swap(pending_colors_);
+      answer.swap(colors.Pending);
+      const bool only_scripted = colors.OnlyScripted;
+      colors.OnlyScripted = true;
+      auto restore = [&] {
+        colors.OnlyScripted = only_scripted;
+        colors.Pending.swap(answer);
+      };
       try {
         form.Click(name);
       } catch (...) {
-        pending_colors_.swap(answer);
+        restore();
         throw;
       }
-      pending_colors_.swap(answer);
+      restore();
       return;
     }
     case TControlKind::ColorDialog:
-      pending_colors_.push_back(ParseColor(name, value));  // for the next chooser opened
+      colors.Pending.push_back(ParseColor(name, value));  // for the next chooser opened
       return;
     case TControlKind::Label:
     case TControlKind::Panel:
@@ -153,10 +181,7 @@ void TScriptedFormHost::ShowMessage(TForm&, const std::string& text) {
 }
 
 bool TScriptedFormHost::ChooseColor(TForm&, TColor& color) {
-  if (pending_colors_.empty()) return false;  // nothing scripted: the user cancels
-  color = pending_colors_.front();
-  pending_colors_.erase(pending_colors_.begin());
-  return true;
+  return colors_.Take(color);  // nothing scripted: the user cancels
 }
 
 }  // namespace forms

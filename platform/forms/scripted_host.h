@@ -23,6 +23,23 @@
 
 namespace forms {
 
+// The colour chooser's answers that a script gives. While a scripted shape click runs, the
+// chooser it opens answers the shape's value and never asks a person.
+struct TScriptedColors {
+  std::vector<TColor> Pending;  // answers for the next choosers opened, in order
+  bool OnlyScripted = false;    // no scripted answer: cancel instead of asking a person
+  // Takes the next scripted answer; false when there is none.
+  bool Take(TColor& color);
+};
+
+// One action of a script, performed on the form as a person would: "Control=value", "ok",
+// "cancel" or "close" (the words in any case). Raises EFormInputRefused for input a person
+// could not give and std::invalid_argument for an action or a value that cannot be read.
+void ApplyScriptedAction(TForm& form, const std::string& action, TScriptedColors& colors);
+// The "Control=value" part alone.
+void ApplyControlValue(TForm& form, const std::string& name, const std::string& value,
+                       TScriptedColors& colors);
+
 class TScriptedFormHost : public FormHost {
  public:
   struct Action {
@@ -54,12 +71,11 @@ class TScriptedFormHost : public FormHost {
 
  private:
   void Perform(TForm& form, const Action& action);
-  void SetControl(TForm& form, const std::string& name, const std::string& value);
 
   std::vector<Action> script_;
   size_t next_ = 0;
   std::vector<std::string> messages_;
-  std::vector<TColor> pending_colors_;
+  TScriptedColors colors_;
   int activations_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/kit/form_bridge.h"
 
-#include <cctype>
-#include <charconv>
 #include <stdexcept>
 
 #include "platform/kit/boundary.h"
@@ -26,111 +24,10 @@ static_assert(int(TControlKind::Label) == MERVO_CONTROL_LABEL &&
 static_assert(int(forms::TModalResult::mrOk) == MERVO_MODAL_OK &&
               int(forms::TModalResult::mrCancel) == MERVO_MODAL_CANCEL);
 
-// ---- scripted actions -------------------------------------------------------------------
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-bool ParseFlag(const std::string& control, const std::string& value) {
-  const std::string word = Lower(Trimmed(value));
-  if (word == "true" || word == "1") return true;
-  if (word == "false" || word == "0") return false;
-  throw std::invalid_argument("Expected true or false for " + control + ", not '" + value + "'");
-}
-
-bool ParseInt(const std::string& text, int32_t& value) {
-  const std::string t = Trimmed(text);
-  const char* end = t.data() + t.size();
-  const auto [ptr, error] = std::from_chars(t.data(), end, value);
-  return !t.empty() && error == std::errc() && ptr == end;
-}
-
-TColor ParseColor(const std::string& control, const std::string& value) {
-  const std::string t = Trimmed(value);
-  uint32_t rgb = 0;
-  const char* end = t.data() + t.size();
-  if (t.size() != 7 || t[0] != '#' || std::from_chars(t.data() + 1, end, rgb, 16).ptr != end) {
-    throw std::invalid_argument("Expected #RRGGBB for " + control + ", not '" + value + "'");
-  }
-  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-// The item whose caption matches in any case, else the item of that number.
-int32_t ItemOf(const forms::TComboBox& combo, const std::string& value) {
-  const std::string wanted = Lower(value);
-  for (size_t i = 0; i < combo.Items.size(); ++i) {
-    if (Lower(combo.Items[i]) == wanted) return int32_t(i);
-  }
-  int32_t index = 0;
-  if (ParseInt(value, index)) return index;  // SelectItem refuses one out of range
-  throw forms::EFormInputRefused("Cannot select '" + value + "' in " + combo.Name +
-                                 ": no such item");
-}
-
-// A click on a shape opens the colour chooser, which answers the scripted colour (none: the
-// chooser is cancelled) and never the host.
-void ClickShape(TForm& form, THostFormHost& host, const std::string& name,
-                const std::string& value) {
-  std::vector<TColor> answer;
-  if (!Trimmed(value).empty()) answer.push_back(ParseColor(name, value));
-  answer.swap(host.ScriptedColors);
-  host.OnlyScripted = true;
-  try {
-    form.Click(name);
-  } catch (...) {
-    host.OnlyScripted = false;
-    host.ScriptedColors.swap(answer);
-    throw;
-  }
-  host.OnlyScripted = false;
-  host.ScriptedColors.swap(answer);
-}
-
-void SetControl(TForm& form, THostFormHost& host, const std::string& name,
-                const std::string& value) {
-  TControl& control = form.Control(name);
-  switch (control.Kind) {
-    case TControlKind::RadioButton:
-      if (!ParseFlag(name, value)) {
-        throw forms::EFormInputRefused("Cannot clear " + name +
-                                       ": choose another radio button instead");
-      }
-      return form.Click(name);
-    case TControlKind::CheckBox:
-      if (ParseFlag(name, value) != static_cast<forms::TCheckBox&>(control).Checked) {
-        form.Click(name);
-      }
-      return;
-    case TControlKind::Edit:
-      return form.TypeText(name, value);
-    case TControlKind::ComboBox:
-      return form.SelectItem(name, ItemOf(static_cast<forms::TComboBox&>(control), value));
-    case TControlKind::TrackBar: {
-      int32_t position = 0;
-      if (!ParseInt(value, position)) {
-        throw std::invalid_argument("Expected a number for " + name + ", not '" + value + "'");
-      }
-      return form.MoveTrackBar(name, position);
-    }
-    case TControlKind::Shape:
-      return ClickShape(form, host, name, value);
-    case TControlKind::ColorDialog:
-      host.ScriptedColors.push_back(ParseColor(name, value));  // for the next chooser opened
-      return;
-    case TControlKind::Label:
-    case TControlKind::Panel:
-    case TControlKind::BitBtn:
-      if (ParseFlag(name, value)) form.Click(name);
-      return;
-  }
 }
 
 // ---- the form table ---------------------------------------------------------------------
@@ -317,7 +214,7 @@ MervoResult MERVO_CALL ApplyAction(MervoForm* self, const char* action) {
       object.Error = "The form has no control named " + name;
       return MERVO_E_NOT_FOUND;
     }
-    ApplyFormAction(object.Form, object.Host, text);
+    forms::ApplyScriptedAction(object.Form, text, object.Host.Colors);
     return MERVO_S_OK;
   });
 }
@@ -334,20 +231,6 @@ const MervoFormVtbl kFormVtbl = {GetInfo,     ControlCount, GetControl,  GetItem
 TFormObject::TFormObject(forms::TForm& form, THostFormHost& host)
     : MervoForm{&kFormVtbl}, Form(form), Host(host) {}
 
-void ApplyFormAction(TForm& form, THostFormHost& host, const std::string& action) {
-  const std::string word = Lower(Trimmed(action));
-  if (word == "ok") return form.PressOk();
-  if (word == "cancel") return form.PressCancel();
-  if (word == "close") return form.Close();
-  const size_t equals = action.find('=');
-  const std::string name = Trimmed(action.substr(0, equals));
-  if (equals == std::string::npos || name.empty()) {
-    throw std::invalid_argument("Cannot read the dialog action '" + action +
-                                "': expected Control=value, ok, cancel or close");
-  }
-  SetControl(form, host, name, action.substr(equals + 1));
-}
-
 forms::TModalResult THostFormHost::RunModal(TForm& form) {
   TFormObject object(form, *this);
   host_->vtbl->run_modal(host_, &object);
@@ -363,12 +246,8 @@ void THostFormHost::ShowMessage(TForm& form, const std::string& text) {
 }
 
 bool THostFormHost::ChooseColor(TForm& form, TColor& color) {
-  if (!ScriptedColors.empty()) {
-    color = ScriptedColors.front();
-    ScriptedColors.erase(ScriptedColors.begin());
-    return true;
-  }
-  if (OnlyScripted) return false;
+  if (Colors.Take(color)) return true;
+  if (Colors.OnlyScripted) return false;
   TFormObject object(form, *this);
   MervoColor chosen = color;
   if (!host_->vtbl->choose_color(host_, &object, &chosen)) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/forms/form.h"
+#include "platform/forms/scripted_host.h"
 #include "platform/protocol.h"
 
 namespace kit {
@@ -20,10 +21,8 @@ class THostFormHost : public forms::FormHost {
   void ShowMessage(forms::TForm& form, const std::string& text) override;
   bool ChooseColor(forms::TForm& form, TColor& color) override;
 
-  // The colours scripted for the next choosers the form opens; while `only_scripted` is set a
-  // chooser with no scripted colour is cancelled instead of shown.
-  std::vector<TColor> ScriptedColors;
-  bool OnlyScripted = false;
+  // The colours scripted actions give the choosers the form opens.
+  forms::TScriptedColors Colors;
 
  private:
   MervoFormHost* host_;
@@ -36,10 +35,5 @@ struct TFormObject : MervoForm {
   THostFormHost& Host;
   std::string Error;
 };
-
-// One scripted action as a person performs it ("Control=value", "ok", "cancel", "close").
-// Raises forms::EFormInputRefused for input a person could not give and std::invalid_argument
-// for a value that cannot be read.
-void ApplyFormAction(forms::TForm& form, THostFormHost& host, const std::string& action);
 
 }  // namespace kit
