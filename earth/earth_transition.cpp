@@ -1,0 +1,210 @@
+#include "earth/earth_transition.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <iterator>
+#include <stdexcept>
+
+#include "earth/earth_asset.h"
+#include "framework/cast_bitmap.h"
+#include "imaging/shaded_line.h"
+#include "platform/graphics/canvas.h"
+
+namespace {
+
+// The crack's pen and relief.
+constexpr TColor kCrackColor = RGB(100, 100, 100);
+constexpr int32_t kCrackWidth = 5;
+constexpr int32_t kCrackBrightness = 80;
+constexpr int32_t kCrackContrast = 5;
+// "Step" paints the crack below this progress and splits the image from it on.
+constexpr int32_t kSplitProgress = 127;
+
+TRect FrameOf(const TBitmap& image) {
+  return {0, 0, image.Width(), image.Height()};
+}
+
+// A polygon squeezed into a single point has no outline to draw.
+bool IsPoint(const std::array<TPoint, 4>& q) {
+  return q[1] == q[0] && q[2] == q[0] && q[3] == q[0];
+}
+
+// Whether a piece can touch the frame: its clip, and so its copy, and its one-pixel outline all
+// stay inside the box of its corners.
+bool Reaches(const std::array<TPoint, 4>& q, const TRect& frame) {
+  int32_t left = q[0].x, top = q[0].y, right = q[0].x, bottom = q[0].y;
+  for (const TPoint& p : q) {
+    left = std::min(left, p.x), top = std::min(top, p.y);
+    right = std::max(right, p.x), bottom = std::max(bottom, p.y);
+  }
+  return right >= frame.left && left < frame.right && bottom >= frame.top && top < frame.bottom;
+}
+
+TPoint Moved(TPoint p, TPoint by) {
+  return {p.x + by.x, p.y + by.y};
+}
+
+}  // namespace
+
+TMervoEarthTransition::TMervoEarthTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {}
+
+TMervoEarthTransition::~TMervoEarthTransition() = default;
+
+const TMervoEarth& TMervoEarthTransition::Settings() const {
+  const auto* settings = dynamic_cast<const TMervoEarth*>(Asset);
+  if (!settings) throw std::logic_error("The Earth transition needs an Earth asset");
+  return *settings;
+}
+
+void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
+                                            const TRect& rect) {
+  TMervoCustomTransition::BeginTransition(snapshot, width, height, rect);
+  const TMervoEarth& settings = Settings();
+  // A failed load keeps what the bitmap held; only "Break" uses it.
+  LoadCastBitmap(*this, settings.CastMemberName, "", FCastBitmap);
+
+  FPieceCount = 0;
+  FHasCrack = false;
+  const int32_t w = FOldImage->Width(), h = FOldImage->Height();
+  if (settings.Mode >= 0 && settings.Mode <= 3) {
+    const TEarthGrid grid =
+        TEarthGrid::FromSettings(settings.SizeX, settings.SizeY, settings.Deformation);
+    FPieceCount = BuildPieceGrid(FPieces, w, h, grid);
+  } else if (settings.Mode == 5) {
+    FHasCrack = BuildCrack(settings.Direction, w, h, FCrack, FCrackCorners);
+  }
+}
+
+void TMervoEarthTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                        uint8_t progress, int32_t, int32_t) {
+  TMervoCustomTransition::RenderFrame(old_image, new_image, result, progress, 0, 0);
+  static constexpr Renderer kKinds[] = {
+      &TMervoEarthTransition::RenderBreakDown,   &TMervoEarthTransition::RenderPuzzle,
+      &TMervoEarthTransition::RenderBreakBottom, &TMervoEarthTransition::RenderRunAway,
+      &TMervoEarthTransition::RenderBreak,       &TMervoEarthTransition::RenderStep,
+  };
+  const int32_t mode = Settings().Mode;
+  if (mode < 0 || mode >= int32_t(std::size(kKinds))) return;
+  (this->*kKinds[mode])(old_image, new_image, result, progress);
+}
+
+void TMervoEarthTransition::RenderBreakDown(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                            int32_t progress) {
+  RenderPieces(old_image, new_image, result, progress, &PlaceBreakDown);
+}
+
+void TMervoEarthTransition::RenderPuzzle(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress) {
+  RenderPieces(old_image, new_image, result, progress, &PlacePuzzle);
+}
+
+void TMervoEarthTransition::RenderBreakBottom(TBitmap& old_image, TBitmap& new_image,
+                                              TBitmap& result, int32_t progress) {
+  RenderSlide(old_image, new_image, result, progress, false);
+}
+
+void TMervoEarthTransition::RenderRunAway(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                          int32_t progress) {
+  RenderSlide(old_image, new_image, result, progress, true);
+}
+
+void TMervoEarthTransition::RenderSlide(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                        int32_t progress, bool run_away) {
+  RenderPieces(old_image, new_image, result, progress,
+               run_away ? &PlaceRunAway : &PlaceBreakBottom);
+}
+
+void TMervoEarthTransition::RenderPieces(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress, TPlacePiece place) {
+  const bool border = Settings().DrawBorder;
+  TCanvas& canvas = result.Canvas();
+  canvas.Draw(0, 0, new_image);
+  canvas.Pen.Color = 0;
+  canvas.Pen.Width = 1;
+  const TRect frame = FrameOf(result);
+  const int32_t w = old_image.Width(), h = old_image.Height();
+  for (int32_t i = 0; i < FPieceCount; ++i) {
+    const TEarthPiece& piece = FPieces[size_t(i)];
+    TPiecePlacement at;
+    // Pieces that have fallen or flown out of the frame cost nothing.
+    if (place(piece, progress, w, h, at) && Reaches(at.Corners, frame)) {
+      DrawPiece(canvas, old_image.Canvas(), piece, at, border, frame);
+    }
+  }
+}
+
+void TMervoEarthTransition::DrawPiece(TCanvas& result, TCanvas& old_canvas,
+                                      const TEarthPiece& piece, const TPiecePlacement& at,
+                                      bool border, const TRect& frame) {
+  // Only the frame's rows can be drawn, so the clip need not hold anything above or below them.
+  FRegion.SetPolygon(at.Corners.data(), at.Corners.size(), &frame);
+  result.SelectClipRegion(&FRegion);
+  result.CopyRect(at.Dest, old_canvas, piece.Bounds);
+  result.SelectClipRegion(nullptr);
+  if (border && !IsPoint(at.Corners)) {
+    result.Brush.Style = TBrushStyle::bsClear;
+    result.Polygon(at.Corners.data(), at.Corners.size());
+  }
+}
+
+void TMervoEarthTransition::RenderBreak(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                        int32_t progress) {
+  // The texture is strongest at mid-transition: 0 at progress 0, 63 at 126 .. 128, 0 again at
+  // 254 and 255. Without a loaded bitmap the cross-fade raises, which ends the transition.
+  const int32_t texture_weight = (127 - std::abs(127 - progress)) / 2;
+  bmp::CrossFadeTextured(old_image, 0, 0, texture_weight, progress, FCastBitmap, new_image, result,
+                         0, 0);
+}
+
+void TMervoEarthTransition::RenderStep(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                       int32_t progress) {
+  const int32_t direction = Settings().Direction;
+  // No crack was built for this run, or the direction names none: only the new image shows.
+  if (!FHasCrack || !IsCrackDirection(direction)) {
+    result.Canvas().Draw(0, 0, new_image);
+    return;
+  }
+  if (progress < kSplitProgress) {
+    PaintCrack(old_image, result, progress);
+  } else {
+    SplitHalves(old_image, new_image, result, progress, direction);
+  }
+}
+
+void TMervoEarthTransition::PaintCrack(TBitmap& old_image, TBitmap& result, int32_t progress) {
+  TPen& pen = old_image.Canvas().Pen;
+  pen.Width = kCrackWidth;
+  pen.Color = kCrackColor;
+  // 0 segments up to progress 6, all 19 from progress 121. Every frame paints all of them again:
+  // the inner pixels come out the same, the blended edges deepen a little each time.
+  const int32_t segments = int32_t(progress * 20 / 127.0);
+  for (int32_t k = 1; k <= segments; ++k) {
+    const TPoint a = FCrack[size_t(k - 1)], b = FCrack[size_t(k)];
+    DrawShadedLine(old_image, a.x, a.y, b.x, b.y, kCrackBrightness, kCrackContrast);
+  }
+  result.Canvas().Draw(0, 0, old_image);
+}
+
+void TMervoEarthTransition::SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                        int32_t progress, int32_t direction) {
+  TPoint d;
+  CrackDisplacement(direction, old_image.Width(), old_image.Height(), progress - kSplitProgress, d);
+  result.Canvas().Draw(0, 0, new_image);
+  DrawHalf(old_image, result, d, FCrackCorners[0], FCrackCorners[1]);
+  DrawHalf(old_image, result, {-d.x, -d.y}, FCrackCorners[2], FCrackCorners[3]);
+}
+
+void TMervoEarthTransition::DrawHalf(TBitmap& image, TBitmap& result, TPoint offset, TPoint a,
+                                     TPoint b) {
+  std::array<TPoint, kCrackPoints + 2> outline;
+  for (size_t k = 0; k < kCrackPoints; ++k) outline[k] = Moved(FCrack[k], offset);
+  outline[kCrackPoints] = Moved(a, offset);
+  outline[kCrackPoints + 1] = Moved(b, offset);
+  const TRect frame = FrameOf(result);
+  FRegion.SetPolygon(outline.data(), outline.size(), &frame);
+  TCanvas& canvas = result.Canvas();
+  canvas.SelectClipRegion(&FRegion);
+  canvas.Draw(offset.x, offset.y, image);
+  canvas.SelectClipRegion(nullptr);
+}

@@ -1,0 +1,80 @@
+// TMervoEarthTransition: the Earth transition breaks the old image apart to uncover the new one.
+//
+// Four kinds cut the old image into a grid of jittered pieces that shrink away ("BreakDown"),
+// vanish one by one ("Puzzle"), fall ("BreakBottom") or fly off ("Run Away"); "Break" cross-fades
+// with the author's bitmap tiled over the picture; "Step" paints a crack into the old image and
+// then slides the two halves apart. The settings are read from the Earth asset when they are
+// used.
+#pragma once
+
+#include <cstdint>
+
+#include "earth/earth_crack.h"
+#include "earth/earth_pieces.h"
+#include "framework/transition.h"
+#include "imaging/bmp.h"
+#include "platform/graphics/region.h"
+
+class TCanvas;
+class TMervoEarth;
+
+class TMervoEarthTransition : public TMervoCustomTransition {
+ public:
+  explicit TMervoEarthTransition(TDXAsset* asset);
+  ~TMervoEarthTransition() override;
+
+  // The frame images, a fresh load of the cast member (for every kind), then the piece grid
+  // (kinds 0 .. 3) or the crack ("Step").
+  void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
+                       const TRect& rect) override;
+  // Dispatches on the asset's Mode; any other Mode leaves the result as it was.
+  void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                   int32_t, int32_t) override;
+
+  // What BeginTransition built for this run.
+  const TEarthPieceTable& Pieces() const { return FPieces; }
+  int32_t PieceCount() const { return FPieceCount; }
+  const TCrack& Crack() const { return FCrack; }
+  const TCrackCorners& CrackCorners() const { return FCrackCorners; }
+  bool HasCrack() const { return FHasCrack; }
+  const TBitmap& CastBitmap() const { return FCastBitmap; }
+
+ private:
+  using Renderer = void (TMervoEarthTransition::*)(TBitmap& old_image, TBitmap& new_image,
+                                                   TBitmap& result, int32_t progress);
+
+  const TMervoEarth& Settings() const;
+
+  void RenderBreakDown(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderPuzzle(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderBreakBottom(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderRunAway(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderSlide(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                   bool run_away);
+  void RenderBreak(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderStep(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+
+  // The new image with every piece of the table drawn over it where `place` puts it.
+  void RenderPieces(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                    TPlacePiece place);
+  // One piece: its picture (Bounds of the old image) scaled into at.Dest, clipped to its outline,
+  // then the outline itself when DrawBorder is set.
+  void DrawPiece(TCanvas& result, TCanvas& old_canvas, const TEarthPiece& piece,
+                 const TPiecePlacement& at, bool border, const TRect& frame);
+  // "Step", first half: the crack grows segment by segment, painted into the old image.
+  void PaintCrack(TBitmap& old_image, TBitmap& result, int32_t progress);
+  // "Step", second half: the two halves of the old image slide apart over the new one.
+  void SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                   int32_t direction);
+  // Draws `image` at `offset`, clipped to the crack moved by `offset` and closed by `a` and `b`.
+  void DrawHalf(TBitmap& image, TBitmap& result, TPoint offset, TPoint a, TPoint b);
+
+  TEarthPieceTable FPieces{};
+  TBmp FCastBitmap{true};
+  TCrack FCrack{};
+  TCrackCorners FCrackCorners{};
+
+  int32_t FPieceCount = 0;  // pieces built by the last BeginTransition
+  bool FHasCrack = false;   // whether the last BeginTransition built a crack
+  TRegion FRegion;          // the clip of one piece or half, rebuilt in place
+};
