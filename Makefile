@@ -4,13 +4,15 @@
 #                AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench   the benchmarks (Release)
 #   make fuzz    the fuzz targets, for as long as FUZZ_SECONDS says (default 600 each)
+#   make windows the 32-bit Windows plug-in and its console test host (mingw-w64)
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 SANITIZE := build/sanitize
+WINDOWS := build/windows
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build demo test test-release test-sanitize bench fuzz clean
+.PHONY: all setup build demo test test-release test-sanitize bench fuzz windows clean
 
 all: build
 
@@ -38,6 +40,12 @@ test-sanitize: setup
 
 bench: build
 	@for b in $(RELEASE)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# build/windows/windows/{mervo.x32,mervo_wintest.exe,mervo_wintext.exe}
+windows: setup
+	cmake -S . -B $(WINDOWS) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DMERVO_TESTS=OFF -DMERVO_BENCH=OFF -DMERVO_HOST=OFF
+	cmake --build $(WINDOWS) -j $(JOBS) --target mervo_plugin mervo_wintest mervo_wintext
 
 clean:
 	rm -rf build

@@ -44,37 +44,37 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src) {
   Require32(bitmap_, "CopyRect");
   Require32(from, "CopyRect");
   const int64_t fw = from.Width(), fh = from.Height();
-  ForEachDrawableSpan(dest.left, dest.top, dest.right, dest.bottom,
-                      [&](int32_t row, int32_t x0, int32_t x1) {
-                        // Nearest pixel: destination offset i samples source offset ((2i + 1) * s)
-                        // div (2d).
-                        const int64_t sy = src.top + ((2 * (row - dest.top) + 1) * sh) / (2 * dh);
-                        if (sy < 0 || sy >= fh) return;
-                        const uint32_t* in = from.Row32(int32_t(sy));
-                        uint32_t* out = bitmap_.Row32(row);
-                        if (sw == dw) {
-                          // Unscaled columns: one block, trimmed to the source row.
-                          int64_t a = x0, b = x1;
-                          const int64_t shift = src.left - dest.left;
-                          a = std::max<int64_t>(a, -shift);
-                          b = std::min<int64_t>(b, fw - shift);
-                          if (a < b) std::memmove(out + a, in + a + shift, size_t(b - a) * 4);
-                          return;
-                        }
-                        const int64_t den = 2 * dw, step = 2 * sw;
-                        int64_t num = (2 * (x0 - dest.left) + 1) * sw;
-                        int64_t q = num / den, r = num % den;
-                        for (int32_t x = x0; x < x1; ++x) {
-                          const int64_t sx = src.left + q;
-                          if (sx >= 0 && sx < fw) out[x] = in[sx];
-                          q += step / den;
-                          r += step % den;
-                          if (r >= den) {
-                            r -= den;
-                            ++q;
-                          }
-                        }
-                      });
+  // Nearest pixel: destination offset i samples source offset ((2i + 1) * s) div (2d). The
+  // source column of every destination column the bitmap holds is worked out once per call,
+  // -1 where it falls outside the source.
+  const int32_t first = int32_t(std::max<int64_t>(dest.left, 0));
+  const int32_t last = int32_t(std::min<int64_t>(dest.right, bitmap_.Width()));
+  if (first >= last) return;
+  const bool scaled = sw != dw;
+  if (scaled) {
+    columns_.resize(size_t(last - first));
+    for (int32_t x = first; x < last; ++x) {
+      const int64_t sx = src.left + ((2 * (x - int64_t(dest.left)) + 1) * sw) / (2 * dw);
+      columns_[size_t(x - first)] = (sx >= 0 && sx < fw) ? int32_t(sx) : -1;
+    }
+  }
+  ForEachDrawableSpan(first, dest.top, last, dest.bottom, [&](int32_t row, int32_t x0, int32_t x1) {
+    const int64_t sy = src.top + ((2 * (row - int64_t(dest.top)) + 1) * sh) / (2 * dh);
+    if (sy < 0 || sy >= fh) return;
+    const uint32_t* in = from.Row32(int32_t(sy));
+    uint32_t* out = bitmap_.Row32(row);
+    if (!scaled) {
+      // Unscaled columns: one block, trimmed to the source row.
+      const int64_t shift = int64_t(src.left) - dest.left;
+      const int64_t a = std::max<int64_t>(x0, -shift), b = std::min<int64_t>(x1, fw - shift);
+      if (a < b) std::memmove(out + a, in + a + shift, size_t(b - a) * 4);
+      return;
+    }
+    const int32_t* map = columns_.data() - first;
+    for (int32_t x = x0; x < x1; ++x) {
+      if (map[x] >= 0) out[x] = in[map[x]];
+    }
+  });
 }
 
 bool TCanvas::Drawable(int32_t x, int32_t y) const {
@@ -84,6 +84,10 @@ bool TCanvas::Drawable(int32_t x, int32_t y) const {
 
 void TCanvas::PlotPen(int32_t x, int32_t y, uint32_t pixel) {
   const int32_t w = std::max(1, Pen.Width);
+  if (w == 1) {
+    if (Drawable(x, y)) bitmap_.Row32(y)[x] = pixel;
+    return;
+  }
   const int32_t x0 = x - (w - 1) / 2, y0 = y - (w - 1) / 2;
   for (int32_t j = y0; j < y0 + w; ++j) {
     for (int32_t i = x0; i < x0 + w; ++i) {

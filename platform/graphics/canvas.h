@@ -93,6 +93,7 @@ class TCanvas {
   TRegion clip_;
   bool has_clip_ = false;
   TRegion fill_;
+  std::vector<int32_t> columns_;  // CopyRect's source column per destination column, reused
 };
 
 #include "platform/graphics/canvas_spans.h"

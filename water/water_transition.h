@@ -1,0 +1,117 @@
+// TMervoWaterTransition: the frames of the Water transition in its seven kinds.
+//
+// The kind is the asset's Mode. "Circles" and "Rain" paint the author's drop bitmap on the frame,
+// "Reflect" and "blur" use it as a tiled texture that travels in one of eight directions,
+// "splash" and "Rain 2" ripple squares of the new picture, and "Little Rain" stamps small
+// patches of it. BeginTransition draws the run's random positions; RenderFrame composes one
+// frame from the old and new images into the result image, which several kinds keep drawing on
+// from frame to frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "framework/transition.h"
+#include "imaging/bmp.h"
+#include "platform/graphics/region.h"
+
+class TMervoWater;
+
+// The kinds, as the asset's Mode numbers them.
+enum TWaterKind : int32_t {
+  wkCircles = 0,
+  wkRain = 1,
+  wkSplash = 2,
+  wkLittleRain = 3,
+  wkReflect = 4,
+  wkBlur = 5,
+  wkRain2 = 6,
+  kWaterKindCount = 7
+};
+
+// "Circles": a growing circle centred on (X, Y), R its radius at the last drawn frame and RMax
+// its final radius. "splash" and "Rain 2": a ripple square with top-left corner (X, Y) and R the
+// distance from its first to its last column (and row).
+struct TWaterDrop {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t R = 0;
+  int32_t RMax = 0;
+};
+
+// "Rain": a drop image falling in column X; YStart and YEnd are the rows of its centre at
+// progress 0 and 255.
+struct TRainDrop {
+  int32_t X = 0;
+  int32_t YStart = 0;
+  int32_t YEnd = 0;
+};
+
+class TMervoWaterTransition : public TMervoCustomTransition {
+ public:
+  static constexpr int32_t kDropCount = 25;  // "splash" and "Rain 2" use all, "Circles" ten
+  static constexpr int32_t kCircleCount = 10;
+
+  // Reseeds the shared generator from the time of day, so each new object draws new positions.
+  explicit TMervoWaterTransition(TDXAsset* asset);
+  ~TMervoWaterTransition() override;
+
+  void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
+                       const TRect& rect) override;
+  void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                   int32_t, int32_t) override;
+
+  // The run's tables, for inspection.
+  const std::array<TWaterDrop, kDropCount>& Drops() const { return FDrops; }
+  const std::vector<TRainDrop>& RainDrops() const { return FRainDrops; }
+  const std::vector<uint8_t>& Profile() const { return FProfile; }
+  const TBmp& DropBitmap() const { return FDropBmp; }
+  int32_t TexRow() const { return FTexRow; }
+  int32_t TexCol() const { return FTexCol; }
+
+ private:
+  using Preparation = void (TMervoWaterTransition::*)(int32_t width, int32_t height);
+  using Renderer = void (TMervoWaterTransition::*)(TBitmap& old_image, TBitmap& new_image,
+                                                   TBitmap& result, uint8_t progress);
+  struct Kind {
+    Preparation prepare;  // nullptr: the kind needs no per-run table
+    Renderer render;
+  };
+  static const Kind kKinds[kWaterKindCount];
+  static const Kind* KindOf(int32_t mode);
+
+  TMervoWater& Settings() const;
+
+  void PrepareCircles(int32_t width, int32_t height);
+  void PrepareRain(int32_t width, int32_t height);
+  void PrepareRipples(int32_t width, int32_t height);
+  void ReserveDiscStorage();
+
+  void RenderCircles(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
+  void RenderRain(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
+  void RenderSplash(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
+  void RenderRain2(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
+  void RenderLittleRain(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
+  void RenderReflect(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
+  void RenderBlur(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
+
+  void RenderRipples(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                     int32_t frequency);
+  void PlotDrop(TBitmap& result, int32_t x, int32_t y);
+  void BlendTrail(const TBitmap& new_image, TBitmap& result, const TRainDrop& drop, int32_t y);
+  void UpdateTextureOffsets(uint8_t progress);
+  void RequireTexture(const char* kind) const;
+
+  std::array<TWaterDrop, kDropCount> FDrops{};
+  std::vector<TRainDrop> FRainDrops;
+  TBmp FDropBmp{true};
+  int32_t FHalfWidth = 0;
+  int32_t FHalfHeight = 0;
+  std::vector<uint8_t> FProfile;  // trail weight per drop column ("Rain")
+  int32_t FTexCol = 0;
+  int32_t FTexRow = 0;
+  // The union of the circles' discs and the disc being added, rebuilt in place every frame.
+  TRegion FDiscs;
+  TRegion FDisc;
+};
