@@ -1,0 +1,449 @@
+#include "wind/wind_transition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "imaging/bmp.h"
+#include "imaging/geometry.h"
+#include "platform/graphics/canvas.h"
+#include "platform/rtl/random.h"
+#include "wind/wind_asset.h"
+
+namespace {
+
+using geometry::kDegToRad;
+
+// ---- small row helpers -------------------------------------------------------------------
+
+// Copies columns x0 .. x1 - 1 of one row from `from` to `to` (same size), clipped to the image.
+void CopyRowSpan(const TBitmap& from, TBitmap& to, int32_t row, int64_t x0, int64_t x1) {
+  x0 = std::max<int64_t>(x0, 0);
+  x1 = std::min<int64_t>(x1, to.Width());
+  if (row < 0 || row >= to.Height() || x0 >= x1) return;
+  std::memcpy(to.Row32(row) + x0, from.Row32(row) + x0, size_t(x1 - x0) * 4);
+}
+
+// The whole of `from` drawn onto `to` at (0, 0).
+void DrawImage(TBitmap& from, TBitmap& to) {
+  to.Canvas().Draw(0, 0, from);
+}
+
+// All ones when 0 <= v < n, else 0; arithmetic instead of a comparison so that the compiler
+// keeps the particle loop free of branches.
+inline int64_t InsideMask(int64_t v, int64_t n) {
+  return ~(v >> 63) & ((v - n) >> 63);
+}
+
+// a * b div c in 64 bits, so that large stages cannot overflow.
+int32_t MulDiv(int64_t a, int64_t b, int64_t c) {
+  return int32_t(a * b / c);
+}
+
+// ---- "SideWind" ---------------------------------------------------------------------------
+
+// One grain of dust: the old picture's pixel at (sx, sy) (black outside), its alpha byte raised
+// by 4 per step away from the front, laid onto the result at (dx, dy). Next to the front the
+// dust is almost the sample; 64 steps away it is almost invisible.
+void LayDust(const TBitmap& old_image, TBitmap& result, int32_t sx, int32_t sy, int32_t dx,
+             int32_t dy, int32_t step) {
+  const uint32_t sample = bmp::GetPixel(old_image, sx, sy);
+  const uint32_t alpha = std::min<uint32_t>(255, (sample >> 24) + 4 * uint32_t(step));
+  bmp::BlendPixel(result, dx, dy, (sample & 0xFFFFFFu) | (alpha << 24));
+}
+
+constexpr int32_t kDustSteps = 64;
+
+// c - Random(4) + Random(4), the two draws in that order.
+int32_t Jitter(int32_t c) {
+  const int32_t minus = rtl::Random(4);
+  const int32_t plus = rtl::Random(4);
+  return c - minus + plus;
+}
+
+struct FrontRun {
+  const TBitmap& old_image;
+  const TBitmap& new_image;
+  TBitmap& result;
+  const int32_t* row_shift;  // one per row
+  int32_t travel;            // widths the front crosses over the run: 1, or 2 for diagonals
+  int32_t progress;
+};
+
+// "North": the new picture rises from the bottom, dust above the front.
+void BlowFromBottom(const FrontRun& run) {
+  const int32_t w = run.result.Width(), h = run.result.Height();
+  const int32_t edge = MulDiv(h, 255 - run.progress, 255);
+  for (int32_t r = edge; r < h; ++r) CopyRowSpan(run.new_image, run.result, r, 0, w);
+  for (int32_t c = 0; c < w; ++c) {
+    for (int32_t k = 1; k <= kDustSteps; ++k) {
+      const int32_t sx = Jitter(c);
+      const int32_t sy = edge + rtl::Random(64);
+      LayDust(run.old_image, run.result, sx, sy, c, edge - k, k);
+    }
+  }
+}
+
+// "South": the new picture descends from the top, dust below the front.
+void BlowFromTop(const FrontRun& run) {
+  const int32_t w = run.result.Width();
+  const int32_t edge = MulDiv(run.result.Height(), run.progress, 255);
+  for (int32_t r = 0; r < edge; ++r) CopyRowSpan(run.new_image, run.result, r, 0, w);
+  for (int32_t c = 0; c < w; ++c) {
+    for (int32_t k = 1; k <= kDustSteps; ++k) {
+      const int32_t sy = edge - rtl::Random(64);
+      const int32_t sx = Jitter(c);
+      LayDust(run.old_image, run.result, sx, sy, c, edge + k, k);
+    }
+  }
+}
+
+// The dust of the horizontal fronts: sampled up to 64 columns left of the front at f and laid
+// to its right. For the fronts coming from the right this puts old pixels onto the new picture's
+// side; that is how this kind has always looked, so it stays.
+void BlowRowDust(const FrontRun& run, int32_t r, int32_t f) {
+  for (int32_t k = 1; k <= kDustSteps; ++k) {
+    const int32_t sy = Jitter(r);
+    const int32_t sx = f - rtl::Random(64);
+    LayDust(run.old_image, run.result, sx, sy, f + k, r, k);
+  }
+}
+
+// "North - East", "East", "South - East": the new picture enters from the left.
+void BlowFromLeft(const FrontRun& run) {
+  const int32_t w = run.result.Width(), h = run.result.Height();
+  const int32_t edge = MulDiv(int64_t(run.travel) * w, run.progress, 255);
+  for (int32_t r = 0; r < h; ++r) {
+    const int32_t f = run.row_shift[r] + edge;
+    CopyRowSpan(run.new_image, run.result, r, 0, f);
+    BlowRowDust(run, r, f);
+  }
+}
+
+// "South - West", "West", "Nord- West": the new picture enters from the right.
+void BlowFromRight(const FrontRun& run) {
+  const int32_t w = run.result.Width(), h = run.result.Height();
+  const int32_t edge = MulDiv(int64_t(run.travel) * w, 255 - run.progress, 255);
+  for (int32_t r = 0; r < h; ++r) {
+    const int32_t f = run.row_shift[r] + edge;
+    CopyRowSpan(run.new_image, run.result, r, f, w);
+    BlowRowDust(run, r, f);
+  }
+}
+
+// A direction of "SideWind": how its front is slanted and how it moves. The slanted fronts
+// start one image width to the left (first_shift -1) or not, and move one column per row.
+struct SideWindDirection {
+  void (*blow)(const FrontRun& run);
+  int32_t first_shift;  // row 0's offset, in image widths
+  int32_t shift_step;   // each row's offset minus the one above
+  int32_t travel;
+};
+
+constexpr SideWindDirection kSideWindDirections[8] = {
+    {&BlowFromBottom, 0, 0, 1},  // 0 "North"
+    {&BlowFromLeft, -1, 1, 2},   // 1 "North - East"
+    {&BlowFromLeft, 0, 0, 1},    // 2 "East"
+    {&BlowFromLeft, 0, -1, 2},   // 3 "South - East"
+    {&BlowFromTop, 0, 0, 1},     // 4 "South"
+    {&BlowFromRight, -1, 1, 2},  // 5 "South - West"
+    {&BlowFromRight, 0, 0, 1},   // 6 "West"
+    {&BlowFromRight, 0, -1, 2},  // 7 "Nord- West"
+};
+
+const SideWindDirection* FindSideWindDirection(int32_t direction) {
+  if (direction < 0 || direction > 7) return nullptr;
+  return &kSideWindDirections[direction];
+}
+
+// ---- "Push" -------------------------------------------------------------------------------
+
+// Where "Push" sends one coordinate: kept, past the far edge (extent + Random(extent)) or
+// before the near one (-Random(extent)).
+enum class PushAxis { Keep, Beyond, Before };
+
+int32_t PushCoordinate(PushAxis axis, int32_t own, int32_t extent) {
+  switch (axis) {
+    case PushAxis::Beyond:
+      return extent + rtl::Random(extent);
+    case PushAxis::Before:
+      return -rtl::Random(extent);
+    case PushAxis::Keep:
+      break;
+  }
+  return own;
+}
+
+struct PushDirection {
+  PushAxis x, y;
+};
+
+constexpr PushDirection kPushDirections[8] = {
+    {PushAxis::Keep, PushAxis::Before},    // 0 "North"
+    {PushAxis::Beyond, PushAxis::Before},  // 1 "North - East"
+    {PushAxis::Beyond, PushAxis::Keep},    // 2 "East"
+    {PushAxis::Beyond, PushAxis::Beyond},  // 3 "South - East"
+    {PushAxis::Keep, PushAxis::Beyond},    // 4 "South"
+    {PushAxis::Before, PushAxis::Beyond},  // 5 "South - West"
+    {PushAxis::Before, PushAxis::Keep},    // 6 "West"
+    {PushAxis::Before, PushAxis::Before},  // 7 "Nord- West"
+};
+
+// A Direction outside the list pushes nowhere: every particle keeps its place, so the old
+// picture stays until the end, as "SideWind" does for such a Direction. No numbers are drawn.
+constexpr PushDirection kPushInPlace = {PushAxis::Keep, PushAxis::Keep};
+
+// The circle radii stay within this many pixels whatever Size was stored, so that the
+// fixed-point products and every particle's way (X - c) * 255 keep inside 32 bits. A radius
+// that large already sends the particles of any real stage far off it at the first moving frame.
+constexpr double kMaxRadius = double(TMervoWindTransition::kMaxParticleStageSide);
+
+}  // namespace
+
+// ---- the object ---------------------------------------------------------------------------
+
+TMervoWindTransition::TMervoWindTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {
+  for (int32_t i = 0; i <= 1440; ++i) {
+    FCosTable[size_t(i)] = int32_t(std::trunc(std::cos(i * kDegToRad / 4) * 65536));
+    FSinTable[size_t(i)] = int32_t(std::trunc(std::sin(i * kDegToRad / 4) * 65536));
+  }
+}
+
+TMervoWindTransition::~TMervoWindTransition() = default;
+
+const TMervoWind& TMervoWindTransition::Settings() const {
+  const auto* wind = dynamic_cast<const TMervoWind*>(Asset);
+  if (!wind) throw std::runtime_error("The Wind transition needs a Wind asset");
+  return *wind;
+}
+
+const TMervoWindTransition::Kind* TMervoWindTransition::FindKind(int32_t mode) {
+  using T = TMervoWindTransition;
+  static const Kind kKinds[8] = {
+      {&T::PrepareSand, &T::RenderSand},            // 0 "Sand"
+      {&T::PrepareSideWind, &T::RenderSideWind},    // 1 "SideWind"
+      {&T::PreparePush, &T::RenderParticles},       // 2 "Push"
+      {&T::PrepareBlackHole, &T::RenderParticles},  // 3 "Black Hole"
+      {&T::PrepareExpand, &T::RenderParticles},     // 4 "Expand"
+      {&T::PrepareLoop, &T::RenderParticles},       // 5 "Loop"
+      {&T::PrepareCenter, &T::RenderParticles},     // 6 "Center"
+      {&T::PrepareExplosion, &T::RenderParticles},  // 7 "Explosion"
+  };
+  // Any other Mode prepares and draws nothing: the old picture stays until the end.
+  if (mode < 0 || mode > 7) return nullptr;
+  return &kKinds[mode];
+}
+
+void TMervoWindTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
+                                           const TRect& rect) {
+  TMervoCustomTransition::BeginTransition(snapshot, width, height, rect);
+  DrawImage(*FOldImage, *FResultImage);
+  if (const Kind* kind = FindKind(Settings().Mode)) (this->*kind->Prepare)(*FOldImage);
+}
+
+void TMervoWindTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                       uint8_t progress, int32_t, int32_t) {
+  if (const Kind* kind = FindKind(Settings().Mode)) {
+    (this->*kind->Render)(old_image, new_image, result, progress);
+  }
+}
+
+// ---- "Sand" -------------------------------------------------------------------------------
+
+void TMervoWindTransition::PrepareSand(const TBitmap&) {
+  for (uint32_t& color : FSandColors) {
+    const uint32_t q = uint32_t(rtl::Random(90));
+    color = RGB(140 + q, 120 + q, 80 + q);
+  }
+}
+
+void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& result,
+                                      int32_t progress) {
+  const int32_t w = result.Width(), h = result.Height();
+  // Every position painted takes a fresh colour, positions past the right edge included, so
+  // that the sequence of draws does not depend on the stage's width.
+  auto sand = [this] { return ColorToPixel(FSandColors[size_t(rtl::Random(256))]); };
+  if (progress < 128) {
+    // Sand blows in from the left over what earlier frames left.
+    const int32_t reach = MulDiv(w, progress, 127);
+    for (int32_t r = 0; r < h; ++r) {
+      const int64_t last = int64_t(rtl::Random(64)) + reach;
+      const int64_t inside = std::min<int64_t>(last + 1, w);
+      uint32_t* row = result.Row32(r);
+      for (int64_t x = 0; x < inside; ++x) row[x] = sand();
+      for (int64_t x = inside; x <= last; ++x) rtl::Random(256);
+    }
+    return;
+  }
+  // Sand leaves to the right, uncovering the new picture.
+  DrawImage(new_image, result);
+  const int32_t reach = MulDiv(w, progress - 127, 127);
+  for (int32_t r = 0; r < h; ++r) {
+    const int64_t start = int64_t(rtl::Random(64)) + reach;
+    uint32_t* row = result.Row32(r);
+    for (int64_t x = start; x < w; ++x) row[x] = sand();
+  }
+}
+
+// ---- "SideWind" ---------------------------------------------------------------------------
+
+void TMervoWindTransition::PrepareSideWind(const TBitmap& old_image) {
+  const int32_t h = old_image.Height();
+  FRowShift.assign(size_t(h), 0);
+  const SideWindDirection* direction = FindSideWindDirection(Settings().Direction);
+  if (!direction || h == 0) return;
+  FRowShift[0] = direction->first_shift * old_image.Width();
+  for (int32_t r = 1; r < h; ++r) {
+    FRowShift[size_t(r)] = FRowShift[size_t(r) - 1] + direction->shift_step;
+  }
+}
+
+void TMervoWindTransition::RenderSideWind(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                          int32_t progress) {
+  const SideWindDirection* direction = FindSideWindDirection(Settings().Direction);
+  // The front needs this run's row offsets; without them nothing is drawn.
+  if (!direction || FRowShift.size() != size_t(result.Height())) return;
+  direction->blow({old_image, new_image, result, FRowShift.data(), direction->travel, progress});
+}
+
+// ---- the particle kinds -------------------------------------------------------------------
+
+void TMervoWindTransition::CheckParticleTableSize(int32_t width, int32_t height) {
+  const uint64_t bytes =
+      uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * sizeof(TWindParticle);
+  if (width > kMaxParticleStageSide || height > kMaxParticleStageSide) {
+    throw std::runtime_error("The Wind transition cannot animate a stage of " +
+                             std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels: no side may exceed " +
+                             std::to_string(kMaxParticleStageSide) + " pixels");
+  }
+  if (bytes > kMaxParticleTableBytes) {
+    throw std::runtime_error(
+        "The Wind transition cannot animate a stage of " + std::to_string(width) + " x " +
+        std::to_string(height) + " pixels: its particle table would need " + std::to_string(bytes) +
+        " bytes, more than the " + std::to_string(kMaxParticleTableBytes) + " it may take");
+  }
+}
+
+template <class Destination>
+void TMervoWindTransition::FillParticles(const TBitmap& old_image, Destination destination) {
+  const int32_t w = old_image.Width(), h = old_image.Height();
+  CheckParticleTableSize(w, h);
+  FParticles.resize(size_t(w) * size_t(h));
+  TWindParticle* particle = FParticles.data();
+  for (int32_t r = 0; r < h; ++r) {
+    const uint32_t* row = old_image.Row32(r);
+    for (int32_t c = 0; c < w; ++c, ++particle) {
+      const TPoint to = destination(c, r);
+      *particle = {to.x, to.y, row[c]};
+    }
+  }
+}
+
+void TMervoWindTransition::PreparePush(const TBitmap& old_image) {
+  const int32_t d = Settings().Direction;
+  const PushDirection push = d >= 0 && d <= 7 ? kPushDirections[d] : kPushInPlace;
+  const int32_t w = old_image.Width(), h = old_image.Height();
+  FillParticles(old_image, [&](int32_t c, int32_t r) {
+    const int32_t x = PushCoordinate(push.x, c, w);
+    const int32_t y = PushCoordinate(push.y, r, h);
+    return TPoint{x, y};
+  });
+}
+
+void TMervoWindTransition::PrepareBlackHole(const TBitmap& old_image) {
+  const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
+  const double radius = std::trunc(old_image.Width() / 1.44);
+  FillParticles(old_image, [&](int32_t c, int32_t r) {
+    // The turn of one step to the right as seen from the centre, points given as (row,
+    // column). Its degrees go to cos and sin as radians and no centre is added: the
+    // destinations lie on a circle around the top-left corner, scattered by the pixel's place.
+    const double a = geometry::AngleBetween(r, c, cy, cx, r, c + 1.0);
+    return TPoint{int32_t(std::trunc(std::cos(a) * radius)),
+                  int32_t(std::trunc(std::sin(a) * radius))};
+  });
+}
+
+void TMervoWindTransition::PrepareExpand(const TBitmap& old_image) {
+  const int32_t w = old_image.Width(), h = old_image.Height();
+  // Each quarter flies out past its own corner, up to 199 pixels beyond the edges.
+  FillParticles(old_image, [&](int32_t c, int32_t r) {
+    const int32_t x = c < w / 2 ? -rtl::Random(200) : w + rtl::Random(200);
+    const int32_t y = r < h / 2 ? -rtl::Random(200) : h + rtl::Random(200);
+    return TPoint{x, y};
+  });
+}
+
+int32_t TMervoWindTransition::CircleRadius(int32_t width) const {
+  const double radius = (width / 1.44) * Settings().Size / 100;
+  return int32_t(std::trunc(std::clamp(radius, -kMaxRadius, kMaxRadius)));
+}
+
+void TMervoWindTransition::PrepareLoop(const TBitmap& old_image) {
+  const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
+  const int64_t radius = CircleRadius(old_image.Width());
+  // Out along the pixel's own direction (0 right, 90 down), mirrored across the centre row.
+  FillParticles(old_image, [&](int32_t c, int32_t r) {
+    const size_t k = size_t(std::trunc(geometry::AngleOf(cy, cx, r, c) * 4));
+    return TPoint{cx + int32_t(FCosTable[k] * radius / 65536),
+                  cy - int32_t(FSinTable[k] * radius / 65536)};
+  });
+}
+
+void TMervoWindTransition::PrepareCenter(const TBitmap& old_image) {
+  const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
+  const int64_t radius = CircleRadius(old_image.Width());
+  // Straight out along the pixel's own direction onto the circle.
+  FillParticles(old_image, [&](int32_t c, int32_t r) {
+    const size_t k = size_t(std::trunc(geometry::AngleOf(cy, cx, r, c) * 4));
+    return TPoint{cx + int32_t(FCosTable[k] * radius / 65536),
+                  cy + int32_t(FSinTable[k] * radius / 65536)};
+  });
+}
+
+void TMervoWindTransition::PrepareExplosion(const TBitmap& old_image) {
+  const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
+  const double radius = CircleRadius(old_image.Width());
+  // Each pixel to a random whole degree of the circle.
+  FillParticles(old_image, [&](int32_t, int32_t) {
+    const double e = rtl::Random(360) * kDegToRad;
+    return TPoint{int32_t(std::trunc(std::cos(e) * radius)) + cx,
+                  cy - int32_t(std::trunc(std::sin(e) * radius))};
+  });
+}
+
+void TMervoWindTransition::RenderParticles(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                           int32_t progress) {
+  const int32_t w = result.Width(), h = result.Height();
+  // Until the particles start moving the frame is the old picture.
+  if (progress <= 1) {
+    DrawImage(old_image, result);
+    return;
+  }
+  DrawImage(new_image, result);
+  // The destinations belong to this run's stage; without them only the new picture shows.
+  if (FParticles.empty() || FParticles.size() != size_t(w) * size_t(h)) return;
+  // Whether a particle lands on the stage is close to random, and a mispredicted branch costs
+  // more than a store, so every particle is stored: one off the stage goes to pixel 0, whose
+  // rightful value (the new picture's, or the last particle that really landed there) is kept
+  // aside and put back at the end.
+  uint32_t* const pixels = result.Row32(0);
+  uint32_t pixel0 = pixels[0];
+  const TWindParticle* particle = FParticles.data();
+  for (int32_t r = 0; r < h; ++r) {
+    for (int32_t c = 0; c < w; ++c, ++particle) {
+      // The divisor is 256, so at progress 255 a particle stops 1/256 short of its goal.
+      // 32 bits suffice: CheckParticleTableSize bounds every distance (X - c) * 255.
+      const int32_t x = c + (particle->X - c) * progress / 256;
+      const int32_t y = r + (particle->Y - r) * progress / 256;
+      const int64_t lands = InsideMask(x, w) & InsideMask(y, h);
+      const int64_t at = (int64_t(y) * w + x) & lands;
+      pixels[at] = particle->Color;
+      const uint32_t lands_at_0 = uint32_t(lands & ((at - 1) >> 63));
+      pixel0 ^= (pixel0 ^ particle->Color) & lands_at_0;
+    }
+  }
+  pixels[0] = pixel0;
+}

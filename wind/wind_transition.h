@@ -1,0 +1,94 @@
+// TMervoWindTransition: the renderer of the Wind transition.
+//
+// Eight kinds, chosen by the asset's Mode:
+//   0 "Sand"       a sweep of sand-coloured noise, in from the left, then out to the right;
+//   1 "SideWind"   a front that blows the new picture in from one of eight directions, with a
+//                  band of dust ahead of it;
+//   2 .. 7         particle kinds ("Push", "Black Hole", "Expand", "Loop", "Center",
+//                  "Explosion"): every pixel of the old picture flies from its place toward a
+//                  destination computed when the run starts.
+// The per-run tables (sand palette, row offsets of the front, particle table) are built in
+// BeginTransition; a frame allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "framework/transition.h"
+
+class TMervoWind;
+
+// One pixel of the old picture on its way: destination in result-image pixels, and the pixel
+// it carries as stored in the image row. Particle n belongs to pixel (n mod W, n div W).
+struct TWindParticle {
+  int32_t X;
+  int32_t Y;
+  uint32_t Color;
+};
+static_assert(sizeof(TWindParticle) == 12, "the particle table takes 12 bytes per pixel");
+
+class TMervoWindTransition : public TMervoCustomTransition {
+ public:
+  explicit TMervoWindTransition(TDXAsset* asset);
+  ~TMervoWindTransition() override;
+
+  void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
+                       const TRect& rect) override;
+  void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                   int32_t, int32_t) override;
+
+  // The particle table of a width x height stage must stay under this many bytes; a larger
+  // stage ends BeginTransition with a std::runtime_error instead of exhausting memory.
+  static constexpr uint64_t kMaxParticleTableBytes = uint64_t(1) << 30;
+  // No side of a particle stage may be longer, so that a particle's way across it, times the
+  // progress, fits 32 bits (2 * side * 255 < 2^31).
+  static constexpr int32_t kMaxParticleStageSide = 1 << 22;
+  // Raises std::runtime_error when the particle table of such a stage would be too large.
+  static void CheckParticleTableSize(int32_t width, int32_t height);
+
+  // Read-only views of the per-run tables, for tests.
+  const std::array<uint32_t, 256>& SandColors() const { return FSandColors; }
+  const std::vector<int32_t>& RowShift() const { return FRowShift; }
+  const std::vector<TWindParticle>& Particles() const { return FParticles; }
+  const std::array<int32_t, 1441>& CosTable() const { return FCosTable; }
+  const std::array<int32_t, 1441>& SinTable() const { return FSinTable; }
+
+ private:
+  // One kind: what BeginTransition prepares and what a frame draws.
+  struct Kind {
+    void (TMervoWindTransition::*Prepare)(const TBitmap& old_image);
+    void (TMervoWindTransition::*Render)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress);
+  };
+  // The kind of a Mode, or nullptr for a Mode that draws nothing.
+  static const Kind* FindKind(int32_t mode);
+
+  const TMervoWind& Settings() const;
+
+  // BeginTransition, by kind.
+  void PrepareSand(const TBitmap& old_image);
+  void PrepareSideWind(const TBitmap& old_image);
+  void PreparePush(const TBitmap& old_image);
+  void PrepareBlackHole(const TBitmap& old_image);
+  void PrepareExpand(const TBitmap& old_image);
+  void PrepareLoop(const TBitmap& old_image);
+  void PrepareCenter(const TBitmap& old_image);
+  void PrepareExplosion(const TBitmap& old_image);
+  // Sizes the particle table and fills it row by row with destination(column, row).
+  template <class Destination>
+  void FillParticles(const TBitmap& old_image, Destination destination);
+  // The circle radius of "Loop", "Center" and "Explosion" for the current Size.
+  int32_t CircleRadius(int32_t width) const;
+
+  // RenderFrame, by kind.
+  void RenderSand(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderSideWind(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderParticles(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+
+  std::array<uint32_t, 256> FSandColors{};  // colour values, red in the low byte
+  std::vector<int32_t> FRowShift;           // per-row offset of the "SideWind" front
+  std::vector<TWindParticle> FParticles;    // one per pixel of the old image, row by row
+  std::array<int32_t, 1441> FCosTable{};    // cos(i / 4 degrees) in 16.16 fixed point
+  std::array<int32_t, 1441> FSinTable{};    // sin(i / 4 degrees) in 16.16 fixed point
+};
