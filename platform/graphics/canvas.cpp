@@ -52,6 +52,8 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src) {
   if (first >= last) return;
   const bool scaled = sw != dw;
   if (scaled) {
+    // Sized once to the bitmap's width, so that later copies reuse the storage.
+    if (columns_.capacity() < size_t(bitmap_.Width())) columns_.reserve(size_t(bitmap_.Width()));
     columns_.resize(size_t(last - first));
     for (int32_t x = first; x < last; ++x) {
       const int64_t sx = src.left + ((2 * (x - int64_t(dest.left)) + 1) * sw) / (2 * dw);
