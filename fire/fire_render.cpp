@@ -1,0 +1,302 @@
+// TMervoFireTransition: the frames of the seven kinds.
+#include <algorithm>
+#include <cmath>
+
+#include "fire/fire_asset.h"
+#include "fire/fire_colors.h"
+#include "fire/fire_transition.h"
+#include "imaging/geometry.h"
+#include "platform/graphics/canvas.h"
+#include "platform/rtl/random.h"
+
+namespace {
+
+int32_t Trunc(double v) {
+  return int32_t(v);
+}
+
+}  // namespace
+
+// ---- shared steps ----
+
+void TMervoFireTransition::ScaleOutline(const TBitmap& result, int32_t scale) {
+  const int32_t cx = result.Width() / 2, cy = result.Height() / 2;
+  for (int32_t i = 0; i < FPointCount; ++i) {
+    const TPoint& p = FPoints[size_t(i)];
+    FOutline[size_t(i)] = {cx + int32_t((int64_t(p.x) * scale) / 255),
+                           cy + int32_t((int64_t(p.y) * scale) / 255)};
+  }
+}
+
+void TMervoFireTransition::ClipDraw(TBitmap& result, TBitmap& image, const TRegion& region) {
+  TCanvas& canvas = result.Canvas();
+  canvas.SelectClipRegion(&region);
+  canvas.Draw(0, 0, image);
+  canvas.SelectClipRegion(nullptr);
+}
+
+void TMervoFireTransition::ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points,
+                                           size_t count) {
+  // Only a clip: rows outside the frame are not built, which keeps the outlines that reach far
+  // past the frame cheap.
+  const TRect rows{0, 0, result.Width(), result.Height()};
+  FClip.SetPolygon(points, count, &rows);
+  ClipDraw(result, image, FClip);
+}
+
+// ---- 0 "Circle" ----
+
+void TMervoFireTransition::RenderCircle(TBitmap&, TBitmap& new_image, TBitmap& result,
+                                        int32_t progress) {
+  ScaleOutline(result, progress);
+  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
+  // One stamp per vertex; the first one moves on with the progress, which changes which stamp
+  // lies on top where they overlap.
+  for (int32_t i = 0; i < FPointCount; ++i) {
+    const TPoint& q = FOutline[size_t((progress + i) % FPointCount)];
+    FCastBmp->DrawAlpha(q.x - FHalfWidth, q.y - FHalfHeight, result);
+  }
+}
+
+// ---- 1 "BurningCenter" ----
+
+void TMervoFireTransition::RenderBurningCenter(TBitmap&, TBitmap& new_image, TBitmap& result,
+                                               int32_t progress) {
+  const int32_t cx = result.Width() / 2, cy = result.Height() / 2;
+  for (int32_t i = 0; i < FPointCount; ++i) {
+    const int32_t up = rtl::Random(4);  // the added draw comes first
+    const int32_t down = rtl::Random(4);
+    const int64_t scale = std::min(255, up + progress - down);
+    const TPoint& p = FPoints[size_t(i)];
+    FOutline[size_t(i)] = {cx + int32_t((p.x * scale) / 255), cy + int32_t((p.y * scale) / 255)};
+  }
+  // The band's profile restarts every frame, so its jagged shape stays put while the outline
+  // jitters.
+  FRingIndex = 0;
+  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
+  // The closing edge, from the last vertex back to the first, gets no band.
+  for (int32_t i = 1; i < FPointCount; ++i) {
+    BurnEdge(result, FOutline[size_t(i) - 1], FOutline[size_t(i)]);
+  }
+}
+
+void TMervoFireTransition::BurnEdge(TBitmap& result, const TPoint& a, const TPoint& b) {
+  if (FRingWidths.size() != size_t(kRingWidthCount)) return;  // the run prepared another kind
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  if (dx == 0) return;
+  const TPoint& left = b.x > a.x ? a : b;
+  const TPoint& right = b.x > a.x ? b : a;
+  const int32_t width = result.Width(), height = result.Height();
+  for (int32_t x = left.x; x < right.x; ++x) {
+    FRingIndex = (FRingIndex + 1) % kRingWidthCount;
+    const int32_t t = FRingWidths[size_t(FRingIndex)];
+    if (x < 0 || x >= width) continue;  // the profile still moves on
+    const int32_t y = left.y + int32_t((int64_t(x - left.x) * dy) / dx);
+    // Upward from the outline: black and opaque there, brighter and more transparent above.
+    const int32_t top = y - t;
+    const int32_t from = std::min(y, height - 1), to = std::max(top, 0);
+    for (int32_t yy = from; yy >= to; --yy) {
+      bmp::BlendPixel(result, x, yy, FireColors[size_t(255 - ((yy - top) * 255) / t)]);
+    }
+  }
+}
+
+// ---- 2 "Burning Center 2" ----
+
+void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TBitmap& result,
+                                                int32_t progress) {
+  ScaleOutline(result, std::min(255, progress));
+  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
+  // Five parallel lines along each edge but the closing one, each a pixel further right and
+  // down.
+  for (int32_t i = 1; i < FPointCount; ++i) {
+    const TPoint& a = FOutline[size_t(i) - 1];
+    const TPoint& b = FOutline[size_t(i)];
+    for (int32_t k = 0; k < 5; ++k) FFlame->Line(a.x + k, a.y + k, b.x + k, b.y + k, 255);
+  }
+  FFlame->Step();
+  FFlame->DrawOnto(result);
+}
+
+// ---- 3 "Burning Page" ----
+
+void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_image,
+                                             TBitmap& result, int32_t progress) {
+  bmp::CrossFade(old_image, 0, 0, progress, new_image, result);
+  if (progress < 200) {
+    const int32_t w = old_image.Width(), h = old_image.Height();
+    for (int32_t n = 0; n <= w; ++n) {
+      const int32_t x = rtl::Random(w);
+      const int32_t y = rtl::Random(h);
+      FFlame->Line(x, y, x, y + 5, 255);
+      FFlame->Line(x + 2, y, x + 2, y + 5, 255);
+    }
+  }
+  FFlame->Step();
+  FFlame->DrawOnto(result);
+}
+
+// ---- 4 "Burning page 2" ----
+
+namespace {
+
+// How the front of one direction moves. The new picture enters from the side opposite to the
+// direction's name and the front travels toward that side, overshooting the frame by
+// side / overshoot so that the fire leaves it before the end.
+struct WipeDirection {
+  bool front_is_row;  // North and South move a row, East and West a column
+  int32_t overshoot;
+  bool rising;  // the front's position grows with the progress
+};
+
+constexpr WipeDirection kWipeDirections[4] = {
+    {true, 4, false},   // 0 "North": up from the bottom
+    {false, 4, true},   // 1 "East": right from the left
+    {true, 4, true},    // 2 "South": down from the top
+    {false, 2, false},  // 3 "West": left from the right, half a width beyond
+};
+
+}  // namespace
+
+void TMervoFireTransition::RenderBurningPage2(TBitmap& old_image, TBitmap& new_image,
+                                              TBitmap& result, int32_t progress) {
+  const int32_t direction = Settings().Direction;
+  if (direction >= 0 && direction < 4) {  // any other direction only draws the flame
+    const WipeDirection& wipe = kWipeDirections[direction];
+    const int32_t w = old_image.Width(), h = old_image.Height();
+    const int32_t side = wipe.front_is_row ? h : w;
+    const int32_t q = side / wipe.overshoot;
+    const int32_t e = wipe.rising ? int32_t((int64_t(side + q) * progress) >> 8)
+                                  : int32_t((int64_t(side + q) * (255 - progress)) >> 8) - q;
+    // The part the front has passed, copied from the new picture.
+    const int32_t from = wipe.rising ? 0 : e, to = wipe.rising ? e : side;
+    const TRect area = wipe.front_is_row ? TRect{0, from, w, to} : TRect{from, 0, to, h};
+    result.Canvas().CopyRect(area, new_image.Canvas(), area);
+    // A fire line on every row or column the front crossed since the last frame.
+    const int32_t first = wipe.rising ? FLastEdge : e, last = wipe.rising ? e : FLastEdge;
+    for (int32_t v = first; v <= last; ++v) {
+      if (wipe.front_is_row) {
+        FFlame->Line(0, v, w, v, 255);
+      } else {
+        FFlame->Line(v, 0, v, h, 255);
+      }
+    }
+    FLastEdge = e;
+  }
+  FFlame->Step();
+  FFlame->DrawOnto(result);
+}
+
+// ---- 5 "Real Fire" ----
+
+void TMervoFireTransition::RenderRealFire(TBitmap&, TBitmap& new_image, TBitmap& result,
+                                          int32_t progress) {
+  // The holes of this frame, with the radii the previous frame computed. Kept exact (not
+  // limited to the frame): the rings ask it about points beyond the edges too.
+  FClip.Clear();
+  for (const TFireSpot& spot : FFires) {
+    FHole.SetEllipse(spot.X - spot.R, spot.Y - spot.R, spot.X + spot.R, spot.Y + spot.R);
+    FClip.Unite(FHole);
+  }
+  for (TFireSpot& spot : FFires) {
+    TraceFireRing(spot, FClip);
+    spot.R = int32_t((int64_t(spot.RMax) * progress) / 255);
+  }
+  ClipDraw(result, new_image, FClip);
+  FFlame->Step();
+  FFlame->DrawOnto(result);
+  if (progress > 200) FFlame->SetCooling(2);  // shorter flames for the rest of the run
+}
+
+void TMervoFireTransition::TraceFireRing(const TFireSpot& spot, const TRegion& holes) {
+  // A quarter-circle walk from the top of the circle to its right end, seeding the four mirrored
+  // copies of every second position.
+  const int32_t r = spot.R;
+  int32_t x = 0, y = r;
+  PlotRingPoints(spot, holes, 0, r);
+  int32_t n = 0;
+  do {
+    const float d =
+        std::sqrt(float(int64_t(x + 1) * (x + 1) + int64_t(y - 1) * (y - 1))) - float(r);
+    ++n;
+    if (std::fabs(d) < 0.5f) {
+      ++x, --y;
+      if (n % 2 == 0) PlotRingPoints(spot, holes, x, y + 1);
+    } else if (d > 0) {
+      --y;
+      if (n % 2 == 0) PlotRingPoints(spot, holes, x, y);
+    } else {
+      ++x;
+      if (n % 2 == 0) PlotRingPoints(spot, holes, x, y);
+    }
+  } while ((x != r || y > 0) && y >= -r);  // the walk ends at (r, 0) or (r, -1); a guard
+}
+
+void TMervoFireTransition::PlotRingPoints(const TFireSpot& spot, const TRegion& holes, int32_t x,
+                                          int32_t y) {
+  const float off = std::sqrt(float(int64_t(x) * x + int64_t(y) * y)) - float(spot.R);
+  if (std::fabs(off) >= 1.0f) return;
+  SeedRingPoint(holes, spot.X + x, spot.Y - y);
+  SeedRingPoint(holes, spot.X - x, spot.Y - y);
+  SeedRingPoint(holes, spot.X - x, spot.Y + y);
+  SeedRingPoint(holes, spot.X + x, spot.Y + y);
+}
+
+void TMervoFireTransition::SeedRingPoint(const TRegion& holes, int32_t px, int32_t py) {
+  // A point inside a hole, its own or another's, burns no more.
+  if (holes.Contains(px - 2, py - 2) && holes.Contains(px + 2, py + 2)) return;
+  FFlame->Plot(px, py, 255);
+  FFlame->Plot(px + 2, py + 2, 255);
+  FFlame->Plot(px + 2, py + 4, 255);
+  FFlame->Plot(px + 4, py + 2, 255);
+  FFlame->Plot(px + 4, py + 4, 255);
+}
+
+// ---- 6 "Rotation" ----
+
+void TMervoFireTransition::RenderRotation(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                          int32_t progress) {
+  bmp::DrawTo(new_image, 0, 0, result);
+  if (progress < 200) {
+    const int32_t w = old_image.Width(), h = old_image.Height();
+    const int32_t cx = w / 2, cy = h / 2;
+    const int32_t a = (progress * 230) >> 8;  // degrees, 0 .. 178
+    const int32_t rx = (3 * cx) >> 1, ry = (3 * cy) >> 1;
+    auto end_point = [&](int32_t degrees) {
+      const double radians = degrees * geometry::kDegToRad;
+      return TPoint{Trunc(std::cos(radians) * rx) + cx, Trunc(std::sin(radians) * ry) + cy};
+    };
+    // The bar passes through the centre and reaches beyond the frame.
+    const TPoint p1 = end_point(a), p2 = end_point(a + 180);
+    static constexpr TPoint kBarOffsets[9] = {{-4, -4}, {-4, 0}, {0, -4}, {-2, -2}, {0, 0},
+                                              {2, 2},   {4, 0},  {0, 4},  {4, 4}};
+    for (const TPoint& o : kBarOffsets) {
+      FFlame->Line(p1.x + o.x, p1.y + o.y, p2.x + o.x, p2.y + o.y, 255);
+    }
+    // The old picture stays in the part of the upper half right of the bar and the part of the
+    // lower half left of it; both shrink as the bar turns clockwise.
+    const TPoint centre{cx, cy};
+    if (a < 46) {
+      const TPoint upper[5] = {p2, {0, 0}, {w, 0}, {w, cy}, centre};
+      ClipDrawPolygon(result, old_image, upper, 5);
+    } else if (a < 136) {
+      const TPoint upper[4] = {p2, {w, 0}, {w, cy}, centre};
+      ClipDrawPolygon(result, old_image, upper, 4);
+    } else {
+      const TPoint upper[3] = {p2, {w, cy}, centre};
+      ClipDrawPolygon(result, old_image, upper, 3);
+    }
+    if (a < 46) {
+      const TPoint lower[5] = {p1, {w, h}, {0, h}, {0, cy}, centre};
+      ClipDrawPolygon(result, old_image, lower, 5);
+    } else if (a < 136) {
+      const TPoint lower[4] = {centre, p1, {0, h}, {0, cy}};
+      ClipDrawPolygon(result, old_image, lower, 4);
+    } else {
+      const TPoint lower[3] = {p1, {0, cy}, centre};
+      ClipDrawPolygon(result, old_image, lower, 3);
+    }
+  }
+  FFlame->Step();
+  FFlame->DrawOnto(result);
+}

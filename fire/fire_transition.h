@@ -1,0 +1,133 @@
+// TMervoFireTransition: the renderer of the Fire transition.
+//
+// Seven kinds, chosen by the asset's Mode:
+//   0 "Circle"            the new picture grows inside a polygon from the centre; the author's
+//                         bitmap is stamped at every vertex;
+//   1 "BurningCenter"     the same with a jittering outline and a charred band above it;
+//   2 "Burning Center 2"  the same with flames rising from the outline;
+//   3 "Burning Page"      a cross-fade with short flames flickering all over the picture;
+//   4 "Burning page 2"    a wipe from one side with a line of fire at its front;
+//   5 "Real Fire"         ten holes open and grow, rings of fire at their rims;
+//   6 "Rotation"          a burning bar turns about the centre and uncovers the new picture.
+// Kinds 2 to 6 draw a TFlame in the author's flame colours and advance it by one step per
+// frame, so the fire moves with the frame rate. Per-run tables are built in BeginTransition;
+// a frame allocates nothing once the regions have warmed up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fire/flame.h"
+#include "framework/transition.h"
+#include "imaging/bmp.h"
+#include "platform/graphics/region.h"
+
+class TMervoFire;
+
+// One burning hole of "Real Fire", in pixels of the result image.
+struct TFireSpot {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t R = 0;     // the radius the next frame uses
+  int32_t RMax = 0;  // the radius at progress 255
+};
+
+class TMervoFireTransition : public TMervoCustomTransition {
+ public:
+  explicit TMervoFireTransition(TDXAsset* asset);
+  ~TMervoFireTransition() override;
+
+  void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
+                       const TRect& rect) override;
+  void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                   int32_t, int32_t) override;
+
+  // Number of entries of the "BurningCenter" band profile.
+  static constexpr int32_t kRingWidthCount = 1256;
+  static constexpr int32_t kFireSpotCount = 10;
+
+  // Read-only views of the per-run state, for tests.
+  const TBmp& CastBitmap() const { return *FCastBmp; }
+  const std::vector<TPoint>& Points() const { return FPoints; }
+  const std::vector<int32_t>& RingWidths() const { return FRingWidths; }
+  const std::array<TFireSpot, kFireSpotCount>& Fires() const { return FFires; }
+  int32_t LastEdge() const { return FLastEdge; }
+  TFlame& Flame() { return *FFlame; }
+
+ private:
+  // One kind: what BeginTransition prepares and what a frame draws.
+  struct Kind {
+    void (TMervoFireTransition::*Prepare)(int32_t width, int32_t height);
+    void (TMervoFireTransition::*Render)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress);
+  };
+  // The kind of a Mode, or nullptr for a Mode that draws nothing.
+  static const Kind* FindKind(int32_t mode);
+
+  const TMervoFire& Settings() const;
+
+  // BeginTransition, by kind.
+  void PrepareCircle(int32_t width, int32_t height);
+  void PrepareBurningCenter(int32_t width, int32_t height);
+  void PrepareBurningCenter2(int32_t width, int32_t height);
+  void PrepareBurningPage(int32_t width, int32_t height);
+  void PrepareBurningPage2(int32_t width, int32_t height);
+  void PrepareRealFire(int32_t width, int32_t height);
+  void PrepareRotation(int32_t width, int32_t height);
+  // Grow the reused regions, and the canvas's copy of a clip, to the largest size the run will
+  // ask of them, so that the frames allocate nothing: the outline at full size with room for
+  // a number of spans per row, any polygon, the holes at their full size.
+  void WarmUpOutline(int32_t spans_per_row);
+  void WarmUpClip(const TPoint* points, size_t count);
+  void WarmUpZigzag(int32_t teeth, int32_t height);
+  void WarmUpHoles();
+  void SelectAndDropClip();
+  // FPointCount vertices on a circle of the radius, clockwise from the right.
+  void FillPoints(int32_t count, double radius);
+  void SetUpFlame(int32_t cooling, int32_t width, int32_t height);
+  void FillRingWidths(int32_t height);
+  void PlaceFires(int32_t width, int32_t height);
+
+  // RenderFrame, by kind.
+  void RenderCircle(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderBurningCenter(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                           int32_t progress);
+  void RenderBurningCenter2(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                            int32_t progress);
+  void RenderBurningPage(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderBurningPage2(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                          int32_t progress);
+  void RenderRealFire(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderRotation(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+
+  // FOutline := the vertices at one scale (0 .. 255) around the centre of the result.
+  void ScaleOutline(const TBitmap& result, int32_t scale);
+  // Draws `image` onto the result through the polygon of the points (alternate filling).
+  void ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points, size_t count);
+  // Draws `image` onto the result through FClip.
+  void ClipDraw(TBitmap& result, TBitmap& image, const TRegion& region);
+  // The charred band of one outline edge.
+  void BurnEdge(TBitmap& result, const TPoint& a, const TPoint& b);
+  // Seeds the ring of one hole; `holes` is the union of all holes of this frame.
+  void TraceFireRing(const TFireSpot& spot, const TRegion& holes);
+  void PlotRingPoints(const TFireSpot& spot, const TRegion& holes, int32_t x, int32_t y);
+  void SeedRingPoint(const TRegion& holes, int32_t px, int32_t py);
+
+  std::unique_ptr<TBmp> FCastBmp;
+  int32_t FHalfWidth = 0;
+  int32_t FHalfHeight = 0;
+  int32_t FPointCount = 0;
+  std::vector<TPoint> FPoints;  // the outline at full size, relative to the centre
+  std::vector<int32_t> FRingWidths;
+  int32_t FRingIndex = 0;
+  std::unique_ptr<TFlame> FFlame;
+  std::array<TFireSpot, kFireSpotCount> FFires{};
+  int32_t FLastEdge = 0;
+
+  // Reused by every frame.
+  std::vector<TPoint> FOutline;  // the outline at this frame's scale
+  TRegion FClip;                 // the polygon or holes a picture is drawn through
+  TRegion FHole;                 // one hole, before it joins FClip
+};

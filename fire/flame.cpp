@@ -1,0 +1,419 @@
+#include "fire/flame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "fire/fire_colors.h"
+#include "platform/graphics/canvas.h"
+#include "platform/kit/resources.h"
+#include "platform/rtl/random.h"
+
+namespace {
+
+constexpr int32_t kMinWidth = 10;
+constexpr int32_t kMinHeight = 5;
+
+// Any bitmap as one grey byte per pixel: through 32 bits first, so that an 8-bit picture with a
+// colour palette also ends up as grey levels rather than palette indices.
+void MakeGreyBytes(TBitmap& bitmap) {
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+  bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+}
+
+std::unique_ptr<TBitmap> LoadNoiseResource() {
+  auto noise = std::make_unique<TBitmap>();
+  LoadBitmapResource("102", *noise);
+  return noise;
+}
+
+// Start colour at entry 255, end colour at 127, falling toward black at 0; each channel apart.
+void BuildRamp(TColor start, TColor end, TFlamePalette& palette) {
+  palette.fill(0);
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int32_t s = int32_t((start >> shift) & 0xFF), e = int32_t((end >> shift) & 0xFF);
+    for (int32_t k = 0; k < 128; ++k) {
+      palette[255 - k] |= TColor(s + (e - s) * k / 128) << shift;
+      palette[127 - k] |= TColor(e + (0 - e) * k / 128) << shift;
+    }
+  }
+}
+
+}  // namespace
+
+TCustomFlame::TCustomFlame() : TCustomFlame(LoadNoiseResource()) {}
+
+TCustomFlame::TCustomFlame(std::unique_ptr<TBitmap> noise) : FNoise(std::move(noise)) {
+  if (!FNoise || FNoise->Empty()) throw std::invalid_argument("The flame needs a noise texture");
+  MakeGreyBytes(*FNoise);
+  BuildPalette();
+  // The mode says edges while the circle is installed; every user picks a mode with SetMode
+  // before stepping, so the pair is only ever seen before that call.
+  OnSeed = [this] { SeedCircle(); };
+  OnPropagate = [this] { Propagate(); };
+}
+
+TCustomFlame::~TCustomFlame() = default;
+
+void TCustomFlame::SetWidth(int32_t width) {
+  FWidth = std::max(kMinWidth, width);
+  Rebuild();
+}
+
+void TCustomFlame::SetHeight(int32_t height) {
+  FHeight = std::max(kMinHeight, height);
+  Rebuild();
+  FNoiseRow = rtl::Random(FHeight);
+}
+
+void TCustomFlame::Rebuild() {
+  FBuffer.reset();
+  auto grid = std::make_unique<TBitmap>();
+  grid->SetPixelFormat(TPixelFormat::pf8bit);
+  grid->SetTransparent(false);
+  grid->SetSize(FWidth, FHeight);  // new cells are 0
+  TPalette colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = FPalette[i] & 0xFFFFFF;
+  grid->SetPalette(colours);
+  FBuffer = std::move(grid);
+  FRowSums.assign(size_t(FWidth), 0);
+  FChainSums.assign(size_t(FWidth), 0);
+  FChainCells.assign(size_t(FWidth), 0);
+}
+
+void TCustomFlame::SetStartColor(TColor color) {
+  FStartColor = color;
+  BuildPalette();
+}
+
+void TCustomFlame::SetEndColor(TColor color) {
+  FEndColor = color;
+  BuildPalette();
+}
+
+void TCustomFlame::BuildPalette() {
+  if (FStartColor != 0 || FEndColor != 0) {
+    BuildRamp(FStartColor, FEndColor, FPalette);
+  } else {
+    FPalette = FireColors;
+  }
+  BuildBlendTable();
+}
+
+void TCustomFlame::BuildBlendTable() {
+  for (uint32_t h = 0; h < 256; ++h) {
+    const uint32_t colour = ColorToPixel(FPalette[h] & 0xFFFFFF);  // blue low, fourth byte 0
+    if (colour == 0) {
+      FBlend[h] = {0, 0, 256, 0xFFFFFFFFu};
+      continue;
+    }
+    FBlend[h] = {(colour & 0x00FF00FFu) * h, ((colour >> 8) & 0x00FF00FFu) * h, 255 - h,
+                 0x00FFFFFFu};
+  }
+}
+
+void TCustomFlame::SetCooling(int32_t cooling) {
+  FCooling = std::clamp(cooling, 0, 10);
+}
+
+void TCustomFlame::SetMode(int32_t mode) {
+  using Seed = void (TCustomFlame::*)();
+  static constexpr Seed kSeeds[5] = {&TCustomFlame::SeedNone, &TCustomFlame::SeedEdges,
+                                     &TCustomFlame::SeedCircle, &TCustomFlame::SeedText,
+                                     &TCustomFlame::SeedBitmap};
+  FMode = mode;
+  if (mode < 0 || mode > 4) return;  // only recorded
+  const Seed seed = kSeeds[mode];
+  OnSeed = [this, seed] { (this->*seed)(); };
+  if (mode == 4 && FSource) {  // the grid takes the size of the picture it stamps
+    SetWidth(FSource->Width());
+    SetHeight(FSource->Height());
+  }
+}
+
+void TCustomFlame::Step() {
+  if (!HasGrid()) return;
+  if (OnSeed) OnSeed();
+  Smooth();
+  if (OnPropagate) OnPropagate();
+}
+
+void TCustomFlame::Smooth() {
+  if (!HasGrid()) return;
+  const int32_t w = FWidth, h = FHeight;
+  for (int32_t y : {0, 1, h - 2, h - 1}) std::memset(FBuffer->ScanLine(y), 0, size_t(w));
+  for (int32_t y = 1; y <= h - 2; ++y) {
+    uint8_t* row = FBuffer->ScanLine(y);
+    row[0] = 0;
+    row[w - 1] = 0;
+  }
+  // In place, left to right and top to bottom: the left neighbour and the row above already
+  // hold their new values, the right neighbour and the row below their old ones; the cell's own
+  // value takes no part. With k(x) the sum of the three neighbours other than the left one the
+  // row is the chain c(x) = (c(x - 1) + k(x)) >> 2, computed exactly in four strands at once:
+  //   c(x) = (c(x - 4) + k(x - 3) + 4 k(x - 2) + 16 k(x - 1) + 64 k(x)) >> 8,
+  // since shifting by 2 four times is shifting by 8, and a whole number added before an inner
+  // shift is four times that number added before the next. The sums fill rows of 16-bit values
+  // in loops the compiler vectorises; the chain then moves four cells per step, their 16-bit
+  // values side by side in one 64-bit word (no value reaches 65536, so none spills into its
+  // neighbour).
+  uint16_t* k = FRowSums.data();
+  uint16_t* m = FChainSums.data();
+  uint16_t* c = FChainCells.data();
+  const int32_t last = w - 2;  // the last cell of the chain; w >= 10, so last >= 8
+  for (int32_t y = 1; y <= h - 2; ++y) {
+    uint8_t* row = FBuffer->ScanLine(y);
+    const uint8_t* up = FBuffer->ScanLine(y - 1);
+    const uint8_t* down = FBuffer->ScanLine(y + 1);
+    for (int32_t x = 1; x <= last; ++x) k[x] = uint16_t(row[x + 1] + up[x] + down[x]);
+    for (int32_t x = 5; x <= last; ++x) {
+      m[x] = uint16_t(k[x - 3] + 4 * k[x - 2] + 16 * k[x - 1] + 64 * k[x]);
+    }
+    c[0] = row[0];
+    for (int32_t x = 1; x <= 4; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
+    int32_t x = 5;
+    uint64_t strands;
+    std::memcpy(&strands, c + 1, sizeof strands);
+    for (; x + 3 <= last; x += 4) {
+      uint64_t sums;
+      std::memcpy(&sums, m + x, sizeof sums);
+      strands = ((strands + sums) >> 8) & 0x00FF00FF00FF00FFull;
+      std::memcpy(c + x, &strands, sizeof strands);
+    }
+    for (; x <= last; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
+    for (int32_t i = 1; i <= last; ++i) row[i] = uint8_t(c[i]);
+  }
+}
+
+void TCustomFlame::Propagate() {
+  if (!HasGrid()) return;
+  const int32_t noise_width = FNoise->Width(), noise_height = FNoise->Height();
+  const int32_t shift = FCooling;
+  FNoiseRow = (FNoiseRow + 1) % noise_height;
+  for (int32_t y = 2; y < FHeight; ++y) {
+    const uint8_t* noise = FNoise->ScanLine((y + FNoiseRow) % noise_height);
+    const uint8_t* from = FBuffer->ScanLine(y);
+    uint8_t* to = FBuffer->ScanLine(y - 2);
+    // The texture repeats across the row: one stretch of its width at a time.
+    for (int32_t x0 = 0; x0 < FWidth; x0 += noise_width) {
+      const int32_t n = std::min(noise_width, FWidth - x0);
+      for (int32_t i = 0; i < n; ++i) {
+        const uint8_t heat = from[x0 + i], cooling = uint8_t(noise[i] >> shift);
+        to[x0 + i] = heat > cooling ? uint8_t(heat - cooling) : 0;
+      }
+    }
+  }
+}
+
+void TCustomFlame::DrawOnto(TBitmap& dest) {
+  if (!FBuffer) return;
+  dest.SetPixelFormat(TPixelFormat::pf32bit);
+  const int32_t rows = std::min(FHeight, dest.Height()), cols = std::min(FWidth, dest.Width());
+  // Runs of cold cells are common; when cold is see-through, eight of them are skipped at once.
+  const bool cold_is_clear = FBlend[0].keep == 0xFFFFFFFFu;
+  // Two channels at a time in 16-bit halves of a 32-bit value: red and blue, then the fourth
+  // byte and green. No half can carry into the next, since colour * h + pixel * (255 - h) and
+  // pixel * 256 stay below 65536.
+  auto blend = [this](uint32_t& pixel, uint8_t heat) {
+    const TCellBlend& b = FBlend[heat];
+    const uint32_t red_blue = ((pixel & 0x00FF00FFu) * b.weight + b.red_blue) >> 8;
+    const uint32_t fourth_green = ((pixel >> 8) & 0x00FF00FFu) * b.weight + b.fourth_green;
+    pixel = ((red_blue & 0x00FF00FFu) | (fourth_green & 0xFF00FF00u)) & b.keep;
+  };
+  for (int32_t y = 0; y < rows; ++y) {
+    const uint8_t* heat = FBuffer->ScanLine(y);
+    uint32_t* pixels = dest.Row32(y);
+    int32_t x = 0;
+    for (; x + 8 <= cols; x += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, heat + x, sizeof eight);
+      if (cold_is_clear && eight == 0) continue;
+      for (int32_t k = 0; k < 8; ++k) blend(pixels[x + k], heat[x + k]);
+    }
+    for (; x < cols; ++x) blend(pixels[x], heat[x]);
+  }
+}
+
+void TCustomFlame::PlotCell(int64_t x, int64_t y, uint8_t v) {
+  if (!FBuffer) return;
+  if (y < 0 || y >= int64_t(FBuffer->Height()) - 1) return;
+  if (x < 0 || x >= int64_t(FBuffer->Width()) - 1) return;
+  uint8_t* row = FBuffer->ScanLine(int32_t(y));
+  uint8_t* below = FBuffer->ScanLine(int32_t(y + 1));
+  row[x] = row[x + 1] = below[x] = below[x + 1] = v;
+}
+
+void TCustomFlame::Plot(int32_t x, int32_t y, int32_t v) {
+  PlotCell(x, y, uint8_t(std::clamp(v, 0, 255)));
+}
+
+void TCustomFlame::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t v) {
+  const uint8_t heat = uint8_t(std::clamp(v, 0, 255));
+  int64_t ax = x1, ay = y1, bx = x2, by = y2;  // 64 bits: no end point makes a delta overflow
+  if (ax > bx) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const int64_t dx = bx - ax, dy = std::abs(ay - by);
+  const int64_t step = ay < by ? 1 : -1;
+  // Straight lines only walk the part that can touch the grid; the cells are the same.
+  const int64_t cols = FBuffer ? FBuffer->Width() : 0, rows = FBuffer ? FBuffer->Height() : 0;
+  if (dy == 0) {
+    for (int64_t x = std::max<int64_t>(ax, -1); x <= std::min(bx, cols); ++x) {
+      PlotCell(x, ay, heat);
+    }
+  } else if (dx == 0) {
+    const int64_t top = std::max<int64_t>(std::min(ay, by), -1);
+    const int64_t bottom = std::min(std::max(ay, by), rows);
+    for (int64_t y = top; y <= bottom; ++y) PlotCell(ax, y, heat);
+  } else if (dx == dy) {
+    int64_t y = ay;
+    for (int64_t x = ax; x <= bx; ++x, y += step) {
+      PlotCell(x, y, heat);
+      PlotCell(x + 1, y, heat);
+    }
+  } else if (dx > dy) {
+    int64_t e = 0, y = ay;
+    for (int64_t x = ax; x <= ax + dx; ++x) {
+      PlotCell(x, y, heat);
+      e += dy;
+      if (e >= dx) {
+        e -= dx;
+        y += step;
+      }
+    }
+  } else {
+    int64_t e = 0, x = ax, y = ay;
+    for (int64_t n = 0; n <= dy; ++n) {
+      PlotCell(x, y, heat);
+      y += step;
+      e += dx;
+      if (e >= dy) {
+        e -= dy;
+        ++x;
+      }
+    }
+  }
+}
+
+uint8_t TCustomFlame::SeedHeat() {
+  return uint8_t(rtl::Random(FIntensity) + 255 - FIntensity);
+}
+
+void TCustomFlame::SeedEdges() {
+  if (!HasGrid()) return;
+  const int32_t w = FWidth, h = FHeight;
+  struct Band {
+    int32_t top, bottom, left, right;  // all inclusive
+  };
+  Band band;
+  switch (FSide) {
+    case 0:
+      band = {h - 6, h - 3, 2, w - 2};
+      break;
+    case 1:
+      band = {2, h - 2, 2, 6};
+      break;
+    case 2:
+      band = {2, 5, 2, w - 2};
+      break;
+    case 3:
+      band = {2, h - 2, w - 6, w - 2};
+      break;
+    default:
+      return;
+  }
+  // On the lowest grids the bottom and top bands would reach past the grid: only the rows that
+  // exist are seeded.
+  band.top = std::max(band.top, 0);
+  band.bottom = std::min(band.bottom, h - 1);
+  for (int32_t y = band.top; y <= band.bottom; ++y) {
+    uint8_t* row = FBuffer->ScanLine(y);
+    for (int32_t x = band.left; x <= band.right; ++x) row[x] = SeedHeat();
+  }
+}
+
+void TCustomFlame::SeedCircleSpan(int32_t left, int32_t radius, int32_t bottom, int32_t x,
+                                  int32_t y) {
+  const int32_t centre_x = left + radius, centre_y = bottom - radius;
+  const int32_t from = std::max(0, centre_x - x), to = std::min(FWidth - 1, centre_x + x);
+  for (int32_t row : {centre_y - y, centre_y + y}) {
+    if (row < 1 || row > FHeight - 1) continue;  // row 0 is never seeded
+    uint8_t* cells = FBuffer->ScanLine(row);
+    for (int32_t c = from; c <= to; ++c) cells[c] = SeedHeat();
+  }
+}
+
+void TCustomFlame::SeedCircle() {
+  if (!HasGrid()) return;
+  const int32_t w = FWidth, h = FHeight;
+  int32_t left, right, bottom;
+  switch (FSide) {
+    case 0:
+      left = 2, right = w - 2, bottom = h - 3;
+      break;
+    case 1:
+      left = 2, right = h - 4, bottom = h - 2;
+      break;
+    case 2:
+      left = 2, right = w - 2, bottom = w - 2;
+      break;
+    case 3:
+      left = w - h + 4, right = w - 2, bottom = h - 2;
+      break;
+    default:
+      return;  // no side: no disc
+  }
+  const int32_t r = (right - left) / 2;
+  auto span = [&](int32_t x, int32_t y) { SeedCircleSpan(left, r, bottom, x, y); };
+  // A quarter-circle walk from the top of the disc to its right end; each position fills the
+  // spans of its row and the mirrored row, and of the neighbouring positions.
+  int32_t x = 0, y = r;
+  span(0, r);
+  do {
+    const double d = std::sqrt(double(x + 1) * (x + 1) + double(y - 1) * (y - 1)) - r;
+    if (std::fabs(d) < 0.5) {
+      ++x, --y;
+      span(x, y + 1), span(x, y), span(x - 1, y);
+    } else if (d > 0) {
+      --y;
+      span(x, y), span(x - 1, y), span(x + 1, y);
+    } else {
+      ++x;
+      span(x, y), span(x, y + 1), span(x, y - 1);
+    }
+  } while ((x < r || y > 0) && y >= -r);  // the walk always ends by y = -1; the bound is a guard
+}
+
+void TCustomFlame::SeedText() {
+  if (!HasGrid()) return;
+  FBuffer->ScanLine(0)[0] = 255;
+  TCanvas& canvas = FBuffer->Canvas();
+  canvas.Font.Name = FFontName;
+  canvas.Font.Size = FFontSize;
+  canvas.Font.Style = FFontStyle;
+  canvas.Font.Color = FBuffer->Palette()[255];
+  canvas.TransparentBackground = true;
+  const uint32_t layout = DT_CENTER | DT_WORDBREAK;
+  TRect measured{0, 0, FWidth, FHeight};
+  canvas.DrawText(FText, measured, layout | DT_CALCRECT);
+  TRect box{0, (FHeight - measured.Height()) / 2, FWidth, FHeight};
+  canvas.DrawText(FText, box, layout);
+}
+
+void TCustomFlame::SeedBitmap() {
+  if (!HasGrid() || !FSource) return;  // without a source there is nothing to stamp
+  FSource->SetPixelFormat(TPixelFormat::pf32bit);
+  const int32_t source_height = FSource->Height();
+  const int32_t cols = std::min(FWidth, FSource->Width());
+  for (int32_t r = 0; r < source_height; ++r) {
+    const int32_t t = FHeight - source_height + r - 1;
+    if (t <= 0 || t >= FHeight) continue;
+    const uint32_t* pixels = FSource->Row32(r);
+    uint8_t* cells = FBuffer->ScanLine(t);
+    for (int32_t x = 0; x < cols; ++x) {
+      if ((pixels[x] & 0xFFFFFF) != 0) cells[x] = uint8_t(((pixels[x] & 0xFF) >> 2) + 127);
+    }
+  }
+}
