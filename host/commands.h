@@ -1,0 +1,34 @@
+// The program's commands. Each adds its subcommand with its options and --help to the command
+// line, and runs when chosen; bad input raises HostError.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace host {
+
+// Options every command takes.
+struct CommonOptions {
+  std::string plugins;  // --plugins DIR
+  bool quiet = false;   // --quiet
+};
+
+// A command's run, set by the subcommand that was chosen; answers the exit status.
+using CommandRun = std::function<int()>;
+
+void AddRenderCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+void AddPlayCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+void AddEditCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+void AddInfoCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+void AddThumbnailCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+void AddDemoCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+
+// --seed N: milliseconds after midnight, 0 to 86399999.
+void AddSeedOption(CLI::App& command, std::optional<uint32_t>& seed);
+
+// A warning or a failure that did not stop the command, on a line of its own on stderr.
+void Warn(const std::string& message);
+
+}  // namespace host

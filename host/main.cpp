@@ -1,0 +1,61 @@
+// mervo: renders image transitions with the effects of the Mervo plug-in, plays and edits
+// movies, draws thumbnails and lists what the plug-in publishes.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/output_file.h"
+
+namespace host {
+
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "mervo: %s\n", message.c_str());
+}
+
+void AddSeedOption(CLI::App& command, std::optional<uint32_t>& seed) {
+  command
+      .add_option("--seed", seed,
+                  "Fix the random generator's clock at N milliseconds after midnight, so that "
+                  "runs repeat exactly")
+      ->check(CLI::Range(0u, 86399999u));
+}
+
+}  // namespace host
+
+int main(int argc, char** argv) {
+  host::InstallInterruptCleanup();
+  CLI::App app{
+      "mervo: image transitions (Water, Fire, Wind, Earth) from the Mervo plug-in.\n"
+      "Renders one transition between two pictures, plays and edits movies, draws thumbnails "
+      "and renders a demo of every kind."};
+  app.require_subcommand(1);
+  app.fallthrough();
+  host::CommonOptions common;
+  app.add_option("--plugins", common.plugins,
+                 "Folder holding mervo.x32 (else $MERVO_PLUGINS, then the program's folder)");
+  app.add_flag("-q,--quiet", common.quiet, "No progress bar");
+  host::CommandRun run;
+  host::AddRenderCommand(app, common, run);
+  host::AddPlayCommand(app, common, run);
+  host::AddEditCommand(app, common, run);
+  host::AddInfoCommand(app, common, run);
+  host::AddThumbnailCommand(app, common, run);
+  host::AddDemoCommand(app, common, run);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+  try {
+    return run ? run() : 0;
+  } catch (const host::HostError& error) {
+    host::Warn(error.what());
+  } catch (const std::bad_alloc&) {
+    host::Warn("out of memory");
+  } catch (const std::exception& error) {
+    host::Warn(std::string("unexpected error: ") + error.what());
+  }
+  return 1;
+}

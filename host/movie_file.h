@@ -1,0 +1,70 @@
+// Movie files: JSON with the stage, the frame rate, the cast and the score (pictures held for
+// a time and the transitions between them). Loading checks every field and names the one that
+// is wrong; saving changes one transition's settings and keeps every other field, in order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/protocol.h"
+
+namespace host {
+
+struct MovieMember {
+  int32_t number = 0;
+  std::string name;
+  std::string picture;  // resolved against the movie's folder
+  std::string where;    // "cast[0].members[1]", for messages
+};
+
+struct MovieCastLibrary {
+  std::string name;
+  std::vector<MovieMember> members;
+};
+
+struct MovieTransition {
+  int32_t number = 0;  // counted from 1 in score order
+  size_t score_index = 0;
+  MervoGUID class_id{};
+  std::string class_text;
+  std::string name;
+  std::optional<int32_t> duration;  // absent: the class's default
+  std::optional<std::vector<uint8_t>> settings;
+};
+
+struct MovieEntry {
+  bool is_transition = false;
+  std::string frame;  // pictures: the path, resolved
+  int32_t duration = 0;
+  MovieTransition transition;
+};
+
+struct Movie {
+  std::string path;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t fps = 30;
+  std::vector<MovieCastLibrary> cast;
+  std::vector<MovieEntry> score;
+  nlohmann::ordered_json document;
+
+  // "movie.json: transition 2 (score[3])": for messages about one transition.
+  std::string Where(const MovieTransition& transition) const;
+  // Transition `number` (from 1); raises HostError when there is none.
+  const MovieTransition& Transition(int32_t number) const;
+};
+
+// Raises HostError: "movie.json: score[3].transition.duration: ...".
+Movie LoadMovie(const std::string& path);
+
+// Rewrites the movie with new settings (and, when given, a new member name) for one
+// transition; the file is replaced only once the new one is complete.
+void SaveTransitionSettings(const Movie& movie, const MovieTransition& transition,
+                            const std::vector<uint8_t>& settings,
+                            const std::optional<std::string>& name);
+
+}  // namespace host

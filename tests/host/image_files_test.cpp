@@ -1,0 +1,217 @@
+// Picture files in and out, the y4m stream and cast pictures as packed DIBs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host/frame_sink.h"
+#include "host/host_error.h"
+#include "host/host_objects.h"
+#include "host/image_files.h"
+#include "host/y4m_sink.h"
+#include "platform/dib/dib.h"
+
+namespace host {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("mervo-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+  void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string ReadBytes(const std::string& name) {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::path dir_;
+};
+
+Picture Sample() {
+  Picture p(3, 2);
+  p.pixels = {Rgb(255, 0, 0), Rgb(0, 255, 0),   Rgb(0, 0, 255),
+              Rgb(1, 2, 3),   Rgb(250, 128, 7), Rgb(255, 255, 255)};
+  return p;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const HostError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+TEST_F(FilesTest, PngRoundTripDropsTheFourthByte) {
+  Picture picture = Sample();
+  picture.pixels[0] |= 0x7F000000u;  // never reaches the file
+  WritePng(Path("a.png"), picture, kPngFast);
+  const Picture read = ReadPicture(Path("a.png"), "FROM");
+  EXPECT_FALSE(read.has_alpha);
+  EXPECT_EQ(read.pixels, Sample().pixels);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(FilesTest, PngWithAlphaKeepsItAndBmpAndJpegDecode) {
+  // RGBA PNG through libpng's own writer.
+  const uint8_t rgba[] = {255, 0, 0, 128, 0, 0, 255, 0};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, Path("alpha.png").c_str(), 0, rgba, 0, nullptr));
+  const Picture alpha = ReadPicture(Path("alpha.png"), "cast");
+  EXPECT_TRUE(alpha.has_alpha);
+  EXPECT_EQ(alpha.pixels, (std::vector<uint32_t>{0x80FF0000u, 0x000000FFu}));
+
+  const Picture sample = Sample();
+  const std::vector<uint8_t> bmp = dib::EncodeBMPFile24(sample.pixels.data(), 3, 2);
+  WriteBytes("b.bmp", std::string(bmp.begin(), bmp.end()));
+  EXPECT_EQ(ReadPicture(Path("b.bmp"), "").pixels, sample.pixels);
+
+  // An 8 x 8 JPEG of one colour decodes to nearly that colour, fourth bytes 0.
+  FILE* file = std::fopen(Path("c.jpg").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  uint8_t row[24];
+  for (int x = 0; x < 8; ++x) row[3 * x] = 200, row[3 * x + 1] = 100, row[3 * x + 2] = 50;
+  for (int y = 0; y < 8; ++y) {
+    JSAMPROW rows[1] = {row};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+  const Picture jpeg = ReadPicture(Path("c.jpg"), "TO");
+  ASSERT_EQ(jpeg.width, 8);
+  for (uint32_t p : jpeg.pixels) {
+    EXPECT_EQ(p >> 24, 0u);
+    EXPECT_NEAR(int(RedOf(p)), 200, 3);
+    EXPECT_NEAR(int(GreenOf(p)), 100, 3);
+    EXPECT_NEAR(int(BlueOf(p)), 50, 3);
+  }
+}
+
+TEST_F(FilesTest, BadPicturesAreOneClearError) {
+  WriteBytes("text.png", "hello, not a picture");
+  WritePng(Path("good.png"), Sample(), kPngDefault);
+  WriteBytes("cut.png", ReadBytes("good.png").substr(0, 40));
+  WriteBytes("cut.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10));
+  WriteBytes("cut.bmp", "BM\x10\x00");
+  WritePng(Path("wide.png"), Picture(40000, 1), kPngFast);
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing.png", "cannot read"},
+      {"text.png", "is not a PNG, JPEG or BMP picture"},
+      {"cut.png", "is not a valid PNG picture"},
+      {"cut.jpg", "is not a valid JPEG picture"},
+      {"cut.bmp", "is not a valid BMP picture"},
+      {"wide.png", "pictures must be 1 to 32768 pixels"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = ErrorOf([&] { ReadPicture(Path(c.file), "FROM"); });
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.file << ": " << message;
+    EXPECT_NE(message.find(std::string(c.file) + " (FROM)"), std::string::npos) << message;
+  }
+}
+
+TEST_F(FilesTest, UnwritableOutputLeavesNothing) {
+  const std::string message =
+      ErrorOf([&] { WritePng(Path("no/such/folder/x.png"), Sample(), kPngFast); });
+  EXPECT_NE(message.find("cannot write"), std::string::npos) << message;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0);
+}
+
+TEST_F(FilesTest, Y4mIsPlanar444WithEveryPixel) {
+  // 3 x 1: red, black, white; two frames.
+  Picture stage(3, 1);
+  stage.pixels = {Rgb(255, 0, 0), 0x7F000000u, Rgb(255, 255, 255)};
+  auto sink = OpenFrameSink(Path("v.y4m"), SinkOptions{3, 1, 25, true});
+  sink->WriteFrame(stage);
+  sink->WriteFinal(stage);
+  EXPECT_FALSE(std::filesystem::exists(Path("v.y4m")));  // not before it is complete
+  sink->Commit();
+  const std::string header = "YUV4MPEG2 W3 H1 F25:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+  const std::string frame =
+      std::string("FRAME\n") + "\x52\x10\xEB" + "\x5A\x80\x80" + "\xF0\x80\x80";
+  EXPECT_EQ(ReadBytes("v.y4m"), header + frame + frame);
+}
+
+TEST_F(FilesTest, AFrameFolderTakesBackItsFramesUnlessCommitted) {
+  {
+    auto sink = OpenFrameSink(Path("frames") + "/", SinkOptions{3, 2, 30, true});
+    sink->WriteFrame(Sample());
+    sink->WriteFrame(Sample());
+    EXPECT_TRUE(std::filesystem::exists(Path("frames/0001.png")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("frames")));  // the folder it made goes too
+  std::filesystem::create_directories(Path("frames"));
+  auto sink = OpenFrameSink(Path("frames"), SinkOptions{3, 2, 30, true});  // an existing folder
+  sink->WriteFrame(Sample());
+  sink->WriteFinal(Sample());
+  sink->Commit();
+  EXPECT_TRUE(std::filesystem::exists(Path("frames/0000.png")));
+  EXPECT_TRUE(std::filesystem::exists(Path("frames/final.png")));
+  EXPECT_NE(ErrorOf([&] {
+              OpenFrameSink(Path("x.avi"), SinkOptions{3, 2, 30, true});
+            }).find("the output must be a folder"),
+            std::string::npos);
+}
+
+TEST(CastPictures, BecomeThirtyTwoBitDibsKeepingAlphaOnlyWhenThereIsSome) {
+  Picture with_alpha(2, 1);
+  with_alpha.has_alpha = true;
+  with_alpha.pixels = {0x80FF0000u, 0x00123456u};
+  HostMember member("drop");
+  member.SetPicture(with_alpha);
+  dib::Image image = dib::DecodePackedDIB(member.dib.data(), member.dib.size());
+  EXPECT_EQ(image.bits_per_pixel, 32);
+  EXPECT_EQ(image.pixels, with_alpha.pixels);
+
+  Picture plain = Sample();
+  member.SetPicture(plain);
+  image = dib::DecodePackedDIB(member.dib.data(), member.dib.size());
+  EXPECT_EQ(image.width, 3);
+  EXPECT_EQ(image.pixels, plain.pixels);  // fourth bytes 0
+
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  EXPECT_EQ(member.vtbl->get_picture(&member, &bytes, &size), MERVO_S_OK);
+  EXPECT_EQ(size, member.dib.size());
+  EXPECT_EQ(member.pictures_out, 1);
+  member.vtbl->release_picture(&member, bytes);
+  EXPECT_EQ(member.pictures_out, 0);
+}
+
+}  // namespace
+}  // namespace host
