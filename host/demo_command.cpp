@@ -23,6 +23,10 @@
 namespace host {
 namespace {
 
+// Settings the demo gives every effect that has them.
+const std::pair<const char*, int32_t> kShowcaseSettings[] = {
+    {"SizeX", 8}, {"SizeY", 6}, {"Deformation", 40}, {"DrawBorder", 1}};
+
 constexpr const char* kDropName = "drop";
 
 struct DemoOptions {
@@ -243,6 +247,10 @@ int Demo(const CommonOptions& common, const DemoOptions& o) {
       const AssetPtr asset = OpenAsset(*plugin, effect.asset_class, &holder, std::nullopt, "");
       if (mode) SetInt(asset.get(), "Mode", int32_t(k));
       if (effect.FindField("CastMemberName")) SetString(asset.get(), "CastMemberName", kDropName);
+      // A new asset's grid is the smallest one; the demo shows a livelier one.
+      for (const auto& [name, value] : kShowcaseSettings) {
+        if (effect.FindField(name)) SetInt(asset.get(), name, value);
+      }
       SinkOptions sink_options{w, h, o.fps, true};
       const std::string path = (dir / kind.media).string();
       const std::unique_ptr<FrameSink> sink =
