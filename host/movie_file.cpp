@@ -213,7 +213,8 @@ Movie LoadMovie(const std::string& path) {
   movie.path = path;
   try {
     movie.document = Json::parse(in);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // A syntax error, or a number the parser cannot hold (1e400).
     throw HostError(path + " is not valid JSON: " + ParseMessage(error.what()));
   }
   MovieReader(movie).Read(movie.document);
