@@ -1,7 +1,7 @@
 # Mervo: the commands of the README.
 #   make demo    install what is missing, build, and render every kind into ./demo
 #   make test    install what is missing, build Release and run every test, then again with
-#                AddressSanitizer and UndefinedBehaviorSanitizer
+#                AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target briefly
 #   make bench   the benchmarks (Release)
 #   make fuzz    the fuzz targets, for as long as FUZZ_SECONDS says (default 600 each)
 #   make windows the 32-bit Windows plug-in and its console test host (mingw-w64)
@@ -11,8 +11,9 @@ RELEASE := build/release
 SANITIZE := build/sanitize
 WINDOWS := build/windows
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 600
 
-.PHONY: all setup build demo test test-release test-sanitize bench fuzz windows clean
+.PHONY: all setup build demo test test-release test-sanitize test-fuzz bench fuzz windows clean
 
 all: build
 
@@ -26,7 +27,7 @@ build: setup
 demo: build
 	$(RELEASE)/host/mervo demo demo
 
-test: setup test-release test-sanitize
+test: setup test-release test-sanitize test-fuzz
 
 test-release: build
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
@@ -37,6 +38,13 @@ test-sanitize: setup
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target for 15 s under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-fuzz: setup
+	bash fuzz/run_all.sh 15
+
+fuzz: setup
+	bash fuzz/run_all.sh $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(RELEASE)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -182,6 +182,8 @@ class MovieReader {
   std::filesystem::path folder_;
 };
 
+constexpr int kMaxMovieDepth = 64;
+
 std::string ParseMessage(const std::string& what) {
   // "[json.exception.parse_error.101] parse error at line 3, ..." without its tag.
   const size_t tag_end = what.find("] ");
@@ -212,7 +214,14 @@ Movie LoadMovie(const std::string& path) {
   Movie movie;
   movie.path = path;
   try {
-    movie.document = Json::parse(in);
+    // Nesting is bounded: saving a movie walks the document recursively.
+    movie.document = Json::parse(in, [&](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxMovieDepth) {
+        throw HostError(path + " nests its fields deeper than " + std::to_string(kMaxMovieDepth) +
+                        " levels");
+      }
+      return true;
+    });
   } catch (const Json::exception& error) {
     // A syntax error, or a number the parser cannot hold (1e400).
     throw HostError(path + " is not valid JSON: " + ParseMessage(error.what()));

@@ -29,9 +29,9 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
   const MervoRect rect = RectOf(stage);
 
   {
-    // The snapshot lives only for the start: the plug-in keeps its own copy.
-    Picture snapshot = stage;
-    const MervoSurface snapshot_surface = SurfaceOf(snapshot);
+    // The plug-in copies the snapshot into its old image and only reads it, so the stage itself
+    // serves: a second stage-sized picture would only raise the run's peak memory.
+    const MervoSurface snapshot_surface = stage_surface;
     const auto started = Clock::now();
     const MervoResult result = t->vtbl->begin(t, &snapshot_surface, &rect);
     outcome.step_seconds += Seconds(started);

@@ -13,27 +13,21 @@ namespace {
 class Y4mSink : public FrameSink {
  public:
   Y4mSink(const std::string& path, const SinkOptions& options)
-      : file_(path), path_(path), planes_(size_t(options.width) * size_t(options.height) * 3) {
+      : file_(path), path_(path), row_(size_t(options.width)) {
     file_.Write("YUV4MPEG2 W" + std::to_string(options.width) + " H" +
                 std::to_string(options.height) + " F" + std::to_string(options.fps) +
                 ":1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n");
   }
 
-  // One pass over the stage fills the three planes of the frame, a row at a time; they are
-  // then written in large blocks, which stdio hands to the system without copying.
+  // Plane by plane (Y, then U, then V), a row at a time through one row buffer, so that the
+  // sink holds one row of the stage, not a frame; stdio gathers the rows into large writes.
   void WriteFrame(const Picture& stage) override {
-    const int32_t width = stage.width;  // locals: the byte stores cannot alias them
-    const size_t plane = planes_.size() / 3;
-    uint8_t* const luma = planes_.data();
-    uint8_t* const blue = luma + plane;
-    uint8_t* const red = blue + plane;
-    for (int32_t y = 0; y < stage.height; ++y) {
-      const uint32_t* in = stage.Row(y);
-      const size_t row = size_t(y) * size_t(width);
-      ConvertRow(in, width, luma + row, blue + row, red + row);
-    }
     file_.Write("FRAME\n", 6);
-    file_.Write(planes_.data(), planes_.size());
+    WritePlane(stage, [](uint32_t r, uint32_t g, uint32_t b) { return y4m::Luma(r, g, b); });
+    WritePlane(stage,
+               [](uint32_t r, uint32_t g, uint32_t b) { return y4m::BlueDifference(r, g, b); });
+    WritePlane(stage,
+               [](uint32_t r, uint32_t g, uint32_t b) { return y4m::RedDifference(r, g, b); });
     ++frames_;
   }
 
@@ -44,19 +38,22 @@ class Y4mSink : public FrameSink {
   }
 
  private:
-  static void ConvertRow(const uint32_t* in, int32_t width, uint8_t* luma, uint8_t* blue,
-                         uint8_t* red) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t r = RedOf(in[x]), g = GreenOf(in[x]), b = BlueOf(in[x]);
-      luma[x] = y4m::Luma(r, g, b);
-      blue[x] = y4m::BlueDifference(r, g, b);
-      red[x] = y4m::RedDifference(r, g, b);
+  template <class Component>
+  void WritePlane(const Picture& stage, Component component) {
+    const int32_t width = stage.width;  // a local: the byte stores cannot alias it
+    uint8_t* const out = row_.data();
+    for (int32_t y = 0; y < stage.height; ++y) {
+      const uint32_t* in = stage.Row(y);
+      for (int32_t x = 0; x < width; ++x) {
+        out[x] = component(RedOf(in[x]), GreenOf(in[x]), BlueOf(in[x]));
+      }
+      file_.Write(out, size_t(width));
     }
   }
 
   OutputFile file_;
   std::string path_;
-  std::vector<uint8_t> planes_;  // Y, U and V of one frame
+  std::vector<uint8_t> row_;  // one row of one plane
   int frames_ = 0;
 };
 
