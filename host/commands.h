@@ -4,15 +4,23 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace host {
 
+class FormHost;
+
+// Opens options dialogs in windows: a form host when a display answers, else null. Set by a
+// program built with its windows; empty otherwise.
+using WindowFormHostFactory = std::function<std::unique_ptr<FormHost>()>;
+
 // Options every command takes.
 struct CommonOptions {
   std::string plugins;  // --plugins DIR
   bool quiet = false;   // --quiet
+  WindowFormHostFactory window_form_host;
 };
 
 // A command's run, set by the subcommand that was chosen; answers the exit status.

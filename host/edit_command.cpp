@@ -1,5 +1,7 @@
 // mervo edit MOVIE INDEX: the options dialog of one transition of a movie; the movie is
 // rewritten only when the dialog ends with OK.
+#include <sys/stat.h>
+
 #include <iostream>
 #include <memory>
 
@@ -13,6 +15,13 @@
 
 namespace host {
 namespace {
+
+// Actions piped in or read from a file go to the terminal front-end, also where a display
+// answers: a script of them must not wait on a window.
+bool ActionsPiped() {
+  struct stat in {};
+  return fstat(0, &in) == 0 && (S_ISFIFO(in.st_mode) || S_ISREG(in.st_mode));
+}
 
 struct EditOptions {
   std::string movie;
@@ -42,7 +51,16 @@ int Edit(const CommonOptions& common, const EditOptions& o) {
     if (o.ok) actions.push_back("ok");
     if (o.cancel) actions.push_back("cancel");
     form_host = std::make_unique<ScriptedFormHost>(std::move(actions));
-  } else {
+  } else if (!ActionsPiped() && common.window_form_host) {
+    form_host = common.window_form_host();
+  }
+  if (!form_host) {
+    if (!ActionsPiped()) {
+      Warn(
+          "no display to show the dialog in (DISPLAY is unset or its X server does not "
+          "answer): type its actions below, or give them on the command line: mervo edit " +
+          o.movie + " " + std::to_string(o.index) + " --set Control=value ... --ok");
+    }
     form_host = std::make_unique<TerminalFormHost>(std::cin, std::cout);
   }
   const MervoResult result = asset->vtbl->edit_settings(asset.get(), form_host.get());
@@ -77,8 +95,9 @@ void AddEditCommand(CLI::App& app, const CommonOptions& common, CommandRun& run)
       "edit",
       "Show the options dialog of transition INDEX (counted from 1 in score order) and save its "
       "settings in the movie on OK. With --set/--ok/--cancel the dialog is driven by those "
-      "actions; otherwise it is printed and actions are read from standard input, one a line "
-      "(Control=value, ok, cancel, close).");
+      "actions; otherwise it opens in a window when a display answers, and where none does (or "
+      "when standard input is a pipe or a file) it is printed and actions are read from "
+      "standard input, one a line (Control=value, ok, cancel, close).");
   cmd->add_option("MOVIE", options->movie, "The movie file (JSON)")->required();
   cmd->add_option("INDEX", options->index, "Which transition, from 1")
       ->required()

@@ -1,28 +1,13 @@
 // mervo: renders image transitions with the effects of the Mervo plug-in, plays and edits
 // movies, draws thumbnails and lists what the plug-in publishes.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <exception>
 
 #include "host/commands.h"
+#include "host/gui/fltk_form_host.h"
+#include "host/gui/studio_command.h"
 #include "host/host_error.h"
 #include "host/output_file.h"
-
-namespace host {
-
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "mervo: %s\n", message.c_str());
-}
-
-void AddSeedOption(CLI::App& command, std::optional<uint32_t>& seed) {
-  command
-      .add_option("--seed", seed,
-                  "Fix the random generator's clock at N milliseconds after midnight, so that "
-                  "runs repeat exactly")
-      ->check(CLI::Range(0u, 86399999u));
-}
-
-}  // namespace host
 
 int main(int argc, char** argv) {
   host::InstallInterruptCleanup();
@@ -43,6 +28,8 @@ int main(int argc, char** argv) {
   host::AddInfoCommand(app, common, run);
   host::AddThumbnailCommand(app, common, run);
   host::AddDemoCommand(app, common, run);
+  host::gui::AddStudioCommand(app, common, run);
+  common.window_form_host = host::gui::WindowFormHostIfDisplay;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

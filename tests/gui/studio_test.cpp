@@ -1,0 +1,69 @@
+// The studio's preview: scrubbing replays the run from its start, the end shows the new picture,
+// and the window shows the stage.
+#include "host/gui/studio.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include "gui_driver.h"
+#include "host/gui/screenshot.h"
+#include "host/settings_options.h"
+
+namespace host::gui::testing {
+namespace {
+
+struct StudioTest : ::testing::Test {
+  Studio studio{TestPlugin(), DemoScene(TestPlugin())};
+};
+
+TEST_F(StudioTest, ScrubbingBackReplaysTheSameFrames) {
+  // Water reseeds from the host's fixed clock in every run, so a replay draws the same drops.
+  studio.SelectEffect(0);
+  studio.SelectKind(1);  // "Rain": every frame builds on the one before
+  studio.SeekTo(900);
+  const Picture direct = studio.run().stage();
+  EXPECT_EQ(studio.run().elapsed(), 900);
+  studio.SeekTo(1500);
+  EXPECT_NE(studio.run().stage().pixels, direct.pixels);
+  studio.SeekTo(900);
+  EXPECT_EQ(studio.run().elapsed(), 900);
+  EXPECT_EQ(studio.run().stage().pixels, direct.pixels);
+}
+
+TEST_F(StudioTest, SeekingSnapsToTheStepsAndEndsOnTheNewPicture) {
+  PreviewRun& run = studio.run();
+  studio.SeekTo(50);  // steps at 0 and 33 ms
+  EXPECT_EQ(run.elapsed(), 33);
+  EXPECT_EQ(run.steps(), 2u);
+  studio.SeekTo(5000);  // past the end
+  EXPECT_TRUE(run.finished());
+  EXPECT_TRUE(run.error().empty()) << run.error();
+  const Picture carnival = DemoScene(TestPlugin()).to;
+  EXPECT_EQ(run.stage().pixels, carnival.pixels);
+}
+
+TEST_F(StudioTest, WindowShowsTheStage) {
+  studio.SelectEffect(size_t(&TestPlugin().FindEffect("Earth") - TestPlugin().effects().data()));
+  studio.SelectKind(1);  // "Puzzle"
+  for (const auto& [field, value] : {std::pair{"SizeX", 8}, {"SizeY", 6}, {"Deformation", 40}}) {
+    SetInt(studio.asset(), field, value);
+  }
+  studio.ReloadSettings();
+  studio.window().show();
+  studio.SeekTo(1000);
+  const Picture shot = CaptureWindow(studio.window());
+  // The stage sits at (12, 12) at its own size.
+  const Picture& stage = studio.run().stage();
+  int same = 0;
+  for (int y = 0; y < stage.height; y += 37) {
+    for (int x = 0; x < stage.width; x += 41) {
+      same += (shot.At(12 + x, 12 + y) & 0xFFFFFF) == (stage.At(x, y) & 0xFFFFFF);
+    }
+  }
+  EXPECT_EQ(same, ((stage.height + 36) / 37) * ((stage.width + 40) / 41));
+  SaveScreenshot(studio.window(), "studio");
+  studio.window().hide();
+}
+
+}  // namespace
+}  // namespace host::gui::testing
