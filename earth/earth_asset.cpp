@@ -5,6 +5,7 @@
 
 #include "earth/earth_module.h"
 #include "earth/earth_option_form.h"
+#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 
 const char* const kEarthKindCaptions[6] = {"BreakDown", "Puzzle", "BreakBottom",
@@ -13,33 +14,7 @@ const char* const kEarthDirectionCaptions[4] = {"Left-down", "Up", "Right-Up", "
 
 namespace {
 
-// The settings by name, for the host.
-struct IntField {
-  const char* name;
-  int32_t TMervoEarth::*field;
-};
-constexpr IntField kIntFields[] = {{"Mode", &TMervoEarth::Mode},
-                                   {"Direction", &TMervoEarth::Direction},
-                                   {"Deformation", &TMervoEarth::Deformation},
-                                   {"SizeX", &TMervoEarth::SizeX},
-                                   {"SizeY", &TMervoEarth::SizeY}};
-
-struct StringField {
-  const char* name;
-  std::string TMervoEarth::*field;
-};
-constexpr StringField kStringFields[] = {{"CastMemberName", &TMervoEarth::CastMemberName},
-                                         {"CastLibName", &TMervoEarth::CastLibName}};
-
 constexpr const char* kDrawBorder = "DrawBorder";
-
-template <class Field, size_t N>
-const Field* FindField(const Field (&fields)[N], const std::string& name) {
-  for (const Field& f : fields) {
-    if (name == f.name) return &f;
-  }
-  return nullptr;
-}
 
 std::vector<std::string> Captions(const char* const* first, const char* const* last) {
   return std::vector<std::string>(first, last);
@@ -111,40 +86,32 @@ bool TMervoEarth::EditSettings() {
   return ok;
 }
 
+// The settings by name, for the host.
+const TFieldBinding<TMervoEarth> kFieldBindings[] = {
+    IntegerField("Mode", &TMervoEarth::Mode),
+    TextField("CastMemberName", &TMervoEarth::CastMemberName),
+    TextField("CastLibName", &TMervoEarth::CastLibName),
+    IntegerField("Direction", &TMervoEarth::Direction),
+    IntegerField("Deformation", &TMervoEarth::Deformation),
+    IntegerField("SizeX", &TMervoEarth::SizeX),
+    IntegerField("SizeY", &TMervoEarth::SizeY),
+    FlagField("DrawBorder", &TMervoEarth::DrawBorder),
+};
+
 bool TMervoEarth::GetIntField(const std::string& name, int32_t& value) const {
-  if (name == kDrawBorder) {
-    value = DrawBorder ? 1 : 0;
-  } else if (const IntField* f = FindField(kIntFields, name)) {
-    value = this->*(f->field);
-  } else {
-    return false;
-  }
-  return true;
+  return GetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoEarth::SetIntField(const std::string& name, int32_t value) {
-  if (name == kDrawBorder) {
-    DrawBorder = value != 0;
-  } else if (const IntField* f = FindField(kIntFields, name)) {
-    this->*(f->field) = value;
-  } else {
-    return false;
-  }
-  return true;
+  return SetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoEarth::GetStringField(const std::string& name, std::string& value) const {
-  const StringField* f = FindField(kStringFields, name);
-  if (!f) return false;
-  value = this->*(f->field);
-  return true;
+  return GetBoundText(*this, kFieldBindings, name, value);
 }
 
 bool TMervoEarth::SetStringField(const std::string& name, const std::string& value) {
-  const StringField* f = FindField(kStringFields, name);
-  if (!f) return false;
-  this->*(f->field) = value;
-  return true;
+  return SetBoundText(*this, kFieldBindings, name, value);
 }
 
 void TMervoEarth::GetTransitionInfo(TDXTransitionInfo& info) {

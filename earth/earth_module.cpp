@@ -1,10 +1,8 @@
 #include "earth/earth_module.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "earth/earth_asset.h"
 #include "earth/earth_transition.h"
+#include "framework/effect_module.h"
 
 const TDXClass kMervoEarthClass = {"TMervoEarth",
                                    TDXClassKind::Asset,
@@ -20,20 +18,8 @@ const TDXClass kMervoEarthTransitionClass = {"TMervoEarthTransition",
                                              nullptr,
                                              nullptr};
 
-namespace {
-
-TGUID Identifier(const char* text) {
-  TGUID guid{};
-  if (!ParseGUID(text, guid)) throw std::logic_error(std::string("Bad class identifier ") + text);
-  return guid;
-}
-
-}  // namespace
-
 void RegisterEarthModule() {
   static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterPluginClass(kMervoEarthClass, Identifier(kMervoEarthIdentifier));
-  RegisterPluginClass(kMervoEarthTransitionClass, Identifier(kMervoEarthTransitionIdentifier));
+  RegisterEffectClasses(registered, kMervoEarthClass, kMervoEarthIdentifier,
+                        kMervoEarthTransitionClass, kMervoEarthTransitionIdentifier);
 }

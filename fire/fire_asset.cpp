@@ -5,6 +5,7 @@
 
 #include "fire/fire_module.h"
 #include "fire/fire_option_form.h"
+#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 
 const char* const kFireKindCaptions[7] = {"Circle",       "BurningCenter",  "Burning Center 2",
@@ -64,56 +65,30 @@ bool TMervoFire::EditSettings() {
   return ok;
 }
 
+// The settings by name, for the host.
+const TFieldBinding<TMervoFire> kFieldBindings[] = {
+    IntegerField("Mode", &TMervoFire::Mode),
+    TextField("CastMemberName", &TMervoFire::CastMemberName),
+    TextField("CastLibName", &TMervoFire::CastLibName),
+    IntegerField("Direction", &TMervoFire::Direction),
+    ColorField("StartColor", &TMervoFire::StartColor),
+    ColorField("EndColor", &TMervoFire::EndColor),
+};
+
 bool TMervoFire::GetIntField(const std::string& name, int32_t& value) const {
-  if (name == "Mode") {
-    value = Mode;
-  } else if (name == "Direction") {
-    value = Direction;
-  } else if (name == "StartColor") {
-    value = int32_t(StartColor);
-  } else if (name == "EndColor") {
-    value = int32_t(EndColor);
-  } else {
-    return false;
-  }
-  return true;
+  return GetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoFire::SetIntField(const std::string& name, int32_t value) {
-  if (name == "Mode") {
-    Mode = value;
-  } else if (name == "Direction") {
-    Direction = value;
-  } else if (name == "StartColor") {
-    StartColor = TColor(value);
-  } else if (name == "EndColor") {
-    EndColor = TColor(value);
-  } else {
-    return false;
-  }
-  return true;
+  return SetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoFire::GetStringField(const std::string& name, std::string& value) const {
-  if (name == "CastMemberName") {
-    value = CastMemberName;
-  } else if (name == "CastLibName") {
-    value = CastLibName;
-  } else {
-    return false;
-  }
-  return true;
+  return GetBoundText(*this, kFieldBindings, name, value);
 }
 
 bool TMervoFire::SetStringField(const std::string& name, const std::string& value) {
-  if (name == "CastMemberName") {
-    CastMemberName = value;
-  } else if (name == "CastLibName") {
-    CastLibName = value;
-  } else {
-    return false;
-  }
-  return true;
+  return SetBoundText(*this, kFieldBindings, name, value);
 }
 
 void TMervoFire::GetTransitionInfo(TDXTransitionInfo& info) {

@@ -1,10 +1,8 @@
 #include "fire/fire_module.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "fire/fire_asset.h"
 #include "fire/fire_transition.h"
+#include "framework/effect_module.h"
 
 const TDXClass kMervoFireClass = {"TMervoFire",
                                   TDXClassKind::Asset,
@@ -20,20 +18,8 @@ const TDXClass kMervoFireTransitionClass = {"TMervoFireTransition",
                                             nullptr,
                                             nullptr};
 
-namespace {
-
-TGUID Identifier(const char* text) {
-  TGUID guid{};
-  if (!ParseGUID(text, guid)) throw std::logic_error(std::string("Bad class identifier ") + text);
-  return guid;
-}
-
-}  // namespace
-
 void RegisterFireModule() {
   static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterPluginClass(kMervoFireClass, Identifier(kMervoFireIdentifier));
-  RegisterPluginClass(kMervoFireTransitionClass, Identifier(kMervoFireTransitionIdentifier));
+  RegisterEffectClasses(registered, kMervoFireClass, kMervoFireIdentifier,
+                        kMervoFireTransitionClass, kMervoFireTransitionIdentifier);
 }

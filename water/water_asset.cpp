@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 #include "water/water_module.h"
 #include "water/water_option_form.h"
@@ -55,48 +56,28 @@ bool TMervoWater::EditSettings() {
   return ok;
 }
 
+// The settings by name, for the host.
+const TFieldBinding<TMervoWater> kFieldBindings[] = {
+    IntegerField("Mode", &TMervoWater::Mode),
+    TextField("CastMemberName", &TMervoWater::CastMemberName),
+    TextField("CastLibName", &TMervoWater::CastLibName),
+    IntegerField("Direction", &TMervoWater::Direction),
+};
+
 bool TMervoWater::GetIntField(const std::string& name, int32_t& value) const {
-  if (name == "Mode") {
-    value = Mode;
-  } else if (name == "Direction") {
-    value = Direction;
-  } else {
-    return false;
-  }
-  return true;
+  return GetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoWater::SetIntField(const std::string& name, int32_t value) {
-  if (name == "Mode") {
-    Mode = value;
-  } else if (name == "Direction") {
-    Direction = value;
-  } else {
-    return false;
-  }
-  return true;
+  return SetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoWater::GetStringField(const std::string& name, std::string& value) const {
-  if (name == "CastMemberName") {
-    value = CastMemberName;
-  } else if (name == "CastLibName") {
-    value = CastLibName;
-  } else {
-    return false;
-  }
-  return true;
+  return GetBoundText(*this, kFieldBindings, name, value);
 }
 
 bool TMervoWater::SetStringField(const std::string& name, const std::string& value) {
-  if (name == "CastMemberName") {
-    CastMemberName = value;
-  } else if (name == "CastLibName") {
-    CastLibName = value;
-  } else {
-    return false;
-  }
-  return true;
+  return SetBoundText(*this, kFieldBindings, name, value);
 }
 
 void TMervoWater::GetTransitionInfo(TDXTransitionInfo& info) {

@@ -1,7 +1,6 @@
 #include "water/water_module.h"
 
-#include <stdexcept>
-
+#include "framework/effect_module.h"
 #include "water/water_asset.h"
 #include "water/water_transition.h"
 
@@ -19,20 +18,8 @@ const TDXClass kMervoWaterTransitionClass = {"TMervoWaterTransition",
                                              nullptr,
                                              nullptr};
 
-namespace {
-
-TGUID Identifier(const char* text) {
-  TGUID guid{};
-  if (!ParseGUID(text, guid)) throw std::logic_error(std::string("Bad class identifier ") + text);
-  return guid;
-}
-
-}  // namespace
-
 void RegisterWaterModule() {
   static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterPluginClass(kMervoWaterClass, Identifier(kMervoWaterIdentifier));
-  RegisterPluginClass(kMervoWaterTransitionClass, Identifier(kMervoWaterTransitionIdentifier));
+  RegisterEffectClasses(registered, kMervoWaterClass, kMervoWaterIdentifier,
+                        kMervoWaterTransitionClass, kMervoWaterTransitionIdentifier);
 }

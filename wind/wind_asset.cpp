@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 #include "wind/wind_module.h"
 #include "wind/wind_option_form.h"
@@ -51,64 +52,29 @@ bool TMervoWind::EditSettings() {
   return ok;
 }
 
-namespace {
-
-// The integer settings by name, for the host's field access.
-struct IntField {
-  const char* name;
-  int32_t TMervoWind::*field;
+// The settings by name, for the host.
+const TFieldBinding<TMervoWind> kFieldBindings[] = {
+    IntegerField("Mode", &TMervoWind::Mode),
+    IntegerField("Direction", &TMervoWind::Direction),
+    IntegerField("Size", &TMervoWind::Size),
+    TextField("CastMemberName", &TMervoWind::CastMemberName),
+    TextField("CastLibName", &TMervoWind::CastLibName),
 };
-constexpr IntField kIntFields[] = {
-    {"Mode", &TMervoWind::Mode},
-    {"Direction", &TMervoWind::Direction},
-    {"Size", &TMervoWind::Size},
-};
-
-struct StringField {
-  const char* name;
-  std::string TMervoWind::*field;
-};
-const StringField kStringFields[] = {
-    {"CastMemberName", &TMervoWind::CastMemberName},
-    {"CastLibName", &TMervoWind::CastLibName},
-};
-
-template <class Table>
-auto FindField(const Table& table, const std::string& name) -> decltype(&table[0]) {
-  for (const auto& entry : table) {
-    if (name == entry.name) return &entry;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 bool TMervoWind::GetIntField(const std::string& name, int32_t& value) const {
-  const IntField* f = FindField(kIntFields, name);
-  if (!f) return false;
-  value = this->*(f->field);
-  return true;
+  return GetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoWind::SetIntField(const std::string& name, int32_t value) {
-  const IntField* f = FindField(kIntFields, name);
-  if (!f) return false;
-  this->*(f->field) = value;
-  return true;
+  return SetBoundInt(*this, kFieldBindings, name, value);
 }
 
 bool TMervoWind::GetStringField(const std::string& name, std::string& value) const {
-  const StringField* f = FindField(kStringFields, name);
-  if (!f) return false;
-  value = this->*(f->field);
-  return true;
+  return GetBoundText(*this, kFieldBindings, name, value);
 }
 
 bool TMervoWind::SetStringField(const std::string& name, const std::string& value) {
-  const StringField* f = FindField(kStringFields, name);
-  if (!f) return false;
-  this->*(f->field) = value;
-  return true;
+  return SetBoundText(*this, kFieldBindings, name, value);
 }
 
 void TMervoWind::GetTransitionInfo(TDXTransitionInfo& info) {

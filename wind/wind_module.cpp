@@ -1,8 +1,6 @@
 #include "wind/wind_module.h"
 
-#include <stdexcept>
-#include <string>
-
+#include "framework/effect_module.h"
 #include "wind/wind_asset.h"
 #include "wind/wind_transition.h"
 
@@ -20,20 +18,8 @@ const TDXClass kMervoWindTransitionClass = {"TMervoWindTransition",
                                             nullptr,
                                             nullptr};
 
-namespace {
-
-TGUID Identifier(const char* text) {
-  TGUID guid{};
-  if (!ParseGUID(text, guid)) throw std::logic_error(std::string("Bad class identifier ") + text);
-  return guid;
-}
-
-}  // namespace
-
 void RegisterWindModule() {
   static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterPluginClass(kMervoWindClass, Identifier(kMervoWindIdentifier));
-  RegisterPluginClass(kMervoWindTransitionClass, Identifier(kMervoWindTransitionIdentifier));
+  RegisterEffectClasses(registered, kMervoWindClass, kMervoWindIdentifier,
+                        kMervoWindTransitionClass, kMervoWindTransitionIdentifier);
 }
