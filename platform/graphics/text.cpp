@@ -35,6 +35,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/text_pixels.h"
 
 namespace {
 
@@ -270,57 +271,6 @@ std::vector<TextLine> BreakLines(const std::vector<uint32_t>& text, const SizedF
   return lines;
 }
 
-// Writes one colour into the pixels of a bitmap.
-class PixelWriter {
- public:
-  PixelWriter(TBitmap& bitmap, TColor color) : bitmap_(bitmap) {
-    color &= 0xFFFFFF;
-    pixel_ = ColorToPixel(color);
-    if (bitmap.PixelFormat() == TPixelFormat::pf8bit) {
-      index_ = NearestIndex(bitmap.Palette(), color);
-    }
-  }
-
-  void Span(int32_t y, int32_t x0, int32_t x1) {
-    uint8_t* row = bitmap_.ScanLine(y);
-    switch (bitmap_.PixelFormat()) {
-      case TPixelFormat::pf8bit:
-        std::fill(row + x0, row + x1, index_);
-        break;
-      case TPixelFormat::pf24bit:
-        for (int32_t x = x0; x < x1; ++x) {
-          row[3 * x] = uint8_t(pixel_);
-          row[3 * x + 1] = uint8_t(pixel_ >> 8);
-          row[3 * x + 2] = uint8_t(pixel_ >> 16);
-        }
-        break;
-      case TPixelFormat::pf32bit:
-        std::fill(bitmap_.Row32(y) + x0, bitmap_.Row32(y) + x1, pixel_);
-        break;
-    }
-  }
-
- private:
-  static uint8_t NearestIndex(const TPalette& palette, TColor color) {
-    uint32_t best = 0, best_distance = UINT32_MAX;
-    for (uint32_t i = 0; i < 256; ++i) {
-      const int32_t dr = int32_t(GetRValue(palette[i])) - int32_t(GetRValue(color));
-      const int32_t dg = int32_t(GetGValue(palette[i])) - int32_t(GetGValue(color));
-      const int32_t db = int32_t(GetBValue(palette[i])) - int32_t(GetBValue(color));
-      const uint32_t distance = uint32_t(dr * dr + dg * dg + db * db);
-      if (distance <= best_distance) {  // "<=": the highest of equally near entries
-        best = i;
-        best_distance = distance;
-      }
-    }
-    return uint8_t(best);
-  }
-
-  TBitmap& bitmap_;
-  uint32_t pixel_ = 0;
-  uint8_t index_ = 0;
-};
-
 // Where underline and strike-out bars lie, as offsets above the baseline and thicknesses.
 struct Bars {
   int32_t underline_top, underline_height, strike_top, strike_height;
@@ -369,15 +319,16 @@ int32_t TCanvas::DrawText(const std::string& text, TRect& rect, uint32_t format)
   }
 
   // Everything drawn stays inside the rectangle, the bitmap and the clip region.
-  auto fill = [&](PixelWriter& writer, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  auto fill = [&](TTextPixelWriter& writer, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom) {
     left = std::max(left, rect.left), right = std::min(right, rect.right);
     top = std::max(top, rect.top), bottom = std::min(bottom, rect.bottom);
     if (left >= right || top >= bottom) return;
     ForEachDrawableSpan(left, top, right, bottom,
                         [&](int32_t y, int32_t x0, int32_t x1) { writer.Span(y, x0, x1); });
   };
-  PixelWriter ink(bitmap_, Font.Color);
-  PixelWriter paper(bitmap_, Brush.Color);
+  TTextPixelWriter ink(bitmap_, Font.Color);
+  TTextPixelWriter paper(bitmap_, Brush.Color);
   const Bars bars = BarsOf(face);
   FT_GlyphSlot slot = face.Face()->glyph;
   for (size_t n = 0; n < lines.size(); ++n) {

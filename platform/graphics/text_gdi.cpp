@@ -43,6 +43,7 @@ constexpr UINT kGdiNoPrefix = DT_NOPREFIX;
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/text_pixels.h"
 
 static_assert(kGdiCenter == DT_CENTER && kGdiWordBreak == DT_WORDBREAK &&
                   kGdiCalcRect == DT_CALCRECT,
@@ -200,54 +201,6 @@ bool InLineBox(uint32_t dib_pixel) {
   return (dib_pixel & 0xFF) != 0;  // blue
 }
 
-// Writes one colour into the pixels of a bitmap.
-class TPixelWriter {
- public:
-  TPixelWriter(TBitmap& bitmap, TColor color) : bitmap_(bitmap) {
-    color &= 0xFFFFFF;
-    pixel_ = ColorToPixel(color);
-    if (bitmap.PixelFormat() == TPixelFormat::pf8bit)
-      index_ = NearestIndex(bitmap.Palette(), color);
-  }
-
-  void Put(int32_t x, int32_t y) {
-    uint8_t* row = bitmap_.ScanLine(y);
-    switch (bitmap_.PixelFormat()) {
-      case TPixelFormat::pf8bit:
-        row[x] = index_;
-        break;
-      case TPixelFormat::pf24bit:
-        row[3 * x] = uint8_t(pixel_);
-        row[3 * x + 1] = uint8_t(pixel_ >> 8);
-        row[3 * x + 2] = uint8_t(pixel_ >> 16);
-        break;
-      case TPixelFormat::pf32bit:
-        bitmap_.Row32(y)[x] = pixel_;
-        break;
-    }
-  }
-
- private:
-  static uint8_t NearestIndex(const TPalette& palette, TColor color) {
-    uint32_t best = 0, best_distance = UINT32_MAX;
-    for (uint32_t i = 0; i < 256; ++i) {
-      const int32_t dr = int32_t(GetRValue(palette[i])) - int32_t(GetRValue(color));
-      const int32_t dg = int32_t(GetGValue(palette[i])) - int32_t(GetGValue(color));
-      const int32_t db = int32_t(GetBValue(palette[i])) - int32_t(GetBValue(color));
-      const uint32_t distance = uint32_t(dr * dr + dg * dg + db * db);
-      if (distance <= best_distance) {  // "<=": the highest of equally near entries
-        best = i;
-        best_distance = distance;
-      }
-    }
-    return uint8_t(best);
-  }
-
-  TBitmap& bitmap_;
-  uint32_t pixel_ = 0;
-  uint8_t index_ = 0;
-};
-
 }  // namespace
 
 int32_t TCanvas::DrawText(const std::string& text, TRect& rect, uint32_t format) {
@@ -277,8 +230,8 @@ int32_t TCanvas::DrawText(const std::string& text, TRect& rect, uint32_t format)
   gdi.Draw(wide, RECT{rect.left - left, rect.top - top, rect.right - left, rect.bottom - top},
            layout, !TransparentBackground);
 
-  TPixelWriter ink(bitmap_, Font.Color);
-  TPixelWriter paper(bitmap_, Brush.Color);
+  TTextPixelWriter ink(bitmap_, Font.Color);
+  TTextPixelWriter paper(bitmap_, Brush.Color);
   ForEachDrawableSpan(left, top, right, bottom, [&](int32_t y, int32_t x0, int32_t x1) {
     const uint32_t* row = gdi.Row(y - top);
     for (int32_t x = x0; x < x1; ++x) {
