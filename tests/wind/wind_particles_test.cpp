@@ -169,6 +169,25 @@ TEST(WindLoop, MirrorsCenterAcrossTheCentreRow) {
   }
 }
 
+TEST(WindLoopAndCenter, CenterKeepsTheVerticalSenseAndLoopFlipsIt) {
+  // 9 x 9, centre (4, 4), R = Trunc(9 / 1.44) = 6. The pixel above the centre points a hair
+  // under 270 degrees (index 1079: cos -285, sin -65535), the one below a hair under 90
+  // (index 359: cos 285, sin 65535); (-65535 * 6) div 65536 = -5.
+  struct Case {
+    int32_t mode, column, row;
+    TPoint to;
+  } cases[] = {{kCenter, 4, 0, {4, -1}},
+               {kCenter, 4, 8, {4, 9}},
+               {kLoop, 4, 0, {4, 9}},
+               {kLoop, 4, 8, {4, -1}}};
+  for (const Case& c : cases) {
+    Wind wind({c.mode, 0, 100});
+    Begin(wind, testhost::Pattern(9, 9, 5));
+    const TWindParticle& p = wind.transition.Particles()[size_t(c.row * 9 + c.column)];
+    EXPECT_EQ((TPoint{p.X, p.Y}), c.to) << "mode " << c.mode << " row " << c.row;
+  }
+}
+
 TEST(WindExplosion, SendsEachPixelToARandomWholeDegreeOfTheLoopCircle) {
   const int32_t w = 7, h = 4, cx = 3, cy = 2;
   const double radius = 2;  // Trunc((7 / 1.44) * 50 / 100)
