@@ -7,18 +7,24 @@
 
 namespace {
 
-// Cell borders and centres in exact integer arithmetic: border k of n across a length is
-// floor(k * length / n), the centre of cell k floor((k + 1/2) * length / n). Floating point would
-// sometimes land a hair below a whole number and put the last border one pixel inside the image.
+// Cell borders, centres and jitter ranges are truncated products of the cell size held as a
+// double, so a product that lands a hair below a whole number gives the pixel before it. The last
+// border alone is the image's own edge: the product there can fall below it too, and would leave
+// the last column or row of pixels uncovered.
+double CellSize(int32_t length, int32_t cells) {
+  return double(length) / cells;
+}
 int32_t CellBorder(int32_t k, int32_t length, int32_t cells) {
-  return int32_t(int64_t(k) * length / cells);
+  if (k == cells) return length;
+  return int32_t(k * CellSize(length, cells));
 }
 int32_t CellCentre(int32_t k, int32_t length, int32_t cells) {
-  return int32_t((2 * int64_t(k) + 1) * length / (2 * int64_t(cells)));
+  const double size = CellSize(length, cells);
+  return int32_t(k * size + size / 2);
 }
 // Half the deformation share of a cell: a corner moves by up to just under this each way.
 int32_t JitterRange(int32_t deformation, int32_t length, int32_t cells) {
-  return int32_t(int64_t(deformation) * length / (200 * int64_t(cells)));
+  return int32_t(deformation * CellSize(length, cells) / 100 / 2);
 }
 
 // A target outside the image along one axis: before it with chance 4 in 10, after it with 6.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -33,19 +34,23 @@ TEST(EarthGrid, SettingsAreBroughtIntoTheDialogsRanges) {
   }
 }
 
-// The expected table, computed here with the generator drawn in the stated order and the cell
-// borders floor(k * length / cells); then ordered with a stable sort.
+// The expected table, computed here with the generator drawn in the stated order, the cell
+// sizes cw and ch as doubles and the cell borders Trunc(k * size), the last one the image's edge;
+// then ordered with a stable sort.
 std::vector<TEarthPiece> ExpectedGrid(int32_t w, int32_t h, int32_t sx, int32_t sy,
                                       int32_t deformation) {
-  auto border = [](int32_t k, int32_t length, int32_t cells) { return k * length / cells; };
-  const int32_t jx = deformation * w / (200 * sx), jy = deformation * h / (200 * sy);
+  const double cw = double(w) / sx, ch = double(h) / sy;
+  auto border = [](int32_t k, int32_t length, int32_t cells) {
+    return k == cells ? length : int32_t(k * (double(length) / cells));
+  };
+  const int32_t jx = int32_t(deformation * cw / 100 / 2), jy = int32_t(deformation * ch / 100 / 2);
   std::vector<TEarthPiece> grid;
   for (int32_t row = 0; row < sy; ++row) {
     for (int32_t col = 0; col < sx; ++col) {
       TEarthPiece p;
       p.Threshold = 255 - rtl::Random(200);
-      p.CenterX = (2 * col + 1) * w / (2 * sx);
-      p.CenterY = (2 * row + 1) * h / (2 * sy);
+      p.CenterX = int32_t(col * cw + cw / 2);
+      p.CenterY = int32_t(row * ch + ch / 2);
       p.TargetX = rtl::Random(10) > 5 ? -rtl::Random(w) : w + rtl::Random(w);
       p.TargetY = rtl::Random(10) > 5 ? -rtl::Random(h) : h + rtl::Random(h);
       const size_t i = grid.size();
@@ -149,6 +154,62 @@ TEST(EarthGrid, PiecesTileTheImageExactly) {
     }
     EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), int64_t(covered.size()));
   }
+}
+
+// Cell borders and centres are the truncated products of the cell size held as a double, so a
+// product that lands a hair below a whole number gives the pixel before it; only the image's own
+// edge is always the last border.
+TEST(EarthGrid, CellBordersAndCentresTruncateTheFloatingPointCellSize) {
+  const struct {
+    int32_t width, size_x, col;
+    int32_t left, right, centre;
+  } cases[] = {
+      // 256 / 12: 7 * 21.33.. + 10.66.. falls just below 160.
+      {256, 12, 7, 149, 170, 159},
+      // 260 / 30: 27 * 8.66.. falls just below 234, both as a right and as a left border.
+      {260, 30, 26, 225, 233, 229},
+      {260, 30, 27, 233, 242, 238},
+      // 256 / 49: 49 * 5.22.. falls just below 256, but the last border is the image's edge.
+      {256, 49, 48, 250, 256, 253},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " / " << c.size_x << ", column " << c.col);
+    rtl::SetRandSeed(5);
+    auto table = NewTable();
+    const int32_t n = BuildPieceGrid(*table, c.width, 256, {c.size_x, 2, 0});
+    std::vector<TEarthPiece> top_row;
+    for (int32_t i = 0; i < n; ++i) {
+      if ((*table)[size_t(i)].Corners[0].y == 0) top_row.push_back((*table)[size_t(i)]);
+    }
+    ASSERT_EQ(int32_t(top_row.size()), c.size_x);
+    std::sort(top_row.begin(), top_row.end(), [](const TEarthPiece& a, const TEarthPiece& b) {
+      return a.Corners[0].x < b.Corners[0].x;
+    });
+    const TEarthPiece& p = top_row[size_t(c.col)];
+    EXPECT_EQ(p.Corners[0].x, c.left);
+    EXPECT_EQ(p.Corners[1].x, c.right);
+    EXPECT_EQ(p.Corners[2].x, c.right);
+    EXPECT_EQ(p.CenterX, c.centre);
+  }
+}
+
+// 300 / 7 at deformation 42: 42 * 42.857.. / 100 / 2 falls just below 9, so a vertex moves by
+// Random(8) - Random(8), at most 7 each way. A grid at deformation 0 from the same seed draws as
+// many numbers, so its pieces are the same ones in the same order, unmoved.
+TEST(EarthGrid, JitterRangeTruncatesTheFloatingPointShareOfACell) {
+  int32_t largest = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    auto still = NewTable(), moved = NewTable();
+    rtl::SetRandSeed(seed);
+    const int32_t n = BuildPieceGrid(*still, 300, 300, {7, 7, 0});
+    rtl::SetRandSeed(seed);
+    ASSERT_EQ(BuildPieceGrid(*moved, 300, 300, {7, 7, 42}), n);
+    for (int32_t i = 0; i < n; ++i) {
+      const TPoint a = (*still)[size_t(i)].Corners[2], b = (*moved)[size_t(i)].Corners[2];
+      largest = std::max({largest, std::abs(a.x - b.x), std::abs(a.y - b.y)});
+    }
+  }
+  EXPECT_EQ(largest, 7);
 }
 
 TEST(EarthGrid, CornerJitterStaysInsideItsRange) {
