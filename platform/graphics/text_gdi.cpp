@@ -43,6 +43,7 @@ constexpr UINT kGdiNoPrefix = DT_NOPREFIX;
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/text_decode.h"
 #include "platform/graphics/text_pixels.h"
 
 static_assert(kGdiCenter == DT_CENTER && kGdiWordBreak == DT_WORDBREAK &&
@@ -54,38 +55,11 @@ namespace {
 constexpr int32_t kDpi = 96;
 constexpr uint8_t kCoverageThreshold = 128;
 
-// UTF-8 to UTF-16; a byte that starts no valid sequence is taken as Latin-1.
-std::wstring DecodeText(const std::string& text) {
+// The text as UTF-16 for GDI.
+std::wstring WideText(const std::string& text) {
   std::wstring out;
   out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    const size_t length = c < 0x80           ? 1
-                          : (c >> 5) == 0x6  ? 2
-                          : (c >> 4) == 0xE  ? 3
-                          : (c >> 3) == 0x1E ? 4
-                                             : 0;
-    uint32_t code = length == 1   ? c
-                    : length == 2 ? (c & 0x1F)
-                    : length == 3 ? (c & 0x0F)
-                                  : (c & 0x07);
-    bool valid = length > 0 && i + length <= n;
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (s[i + k] & 0xC0) == 0x80;
-      code = (code << 6) | (s[i + k] & 0x3F);
-    }
-    if (valid && length > 1) {
-      static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    }
-    if (!valid) {
-      code = c;
-      i += 1;
-    } else {
-      i += length;
-    }
+  for (uint32_t code : DecodeText(text)) {
     if (code >= 0x10000) {
       code -= 0x10000;
       out.push_back(wchar_t(0xD800 + (code >> 10)));
@@ -206,7 +180,7 @@ bool InLineBox(uint32_t dib_pixel) {
 int32_t TCanvas::DrawText(const std::string& text, TRect& rect, uint32_t format) {
   const bool measure_only = (format & DT_CALCRECT) != 0;
   TGdiText& gdi = Gdi();
-  const std::wstring wide = DecodeText(text);
+  const std::wstring wide = WideText(text);
   if (wide.empty() || !gdi.SelectFont(Font)) {
     if (measure_only) rect.bottom = rect.top;
     return 0;
