@@ -5,7 +5,6 @@
 
 #include "earth/earth_module.h"
 #include "earth/earth_option_form.h"
-#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 
 const char* const kEarthKindCaptions[6] = {"BreakDown", "Puzzle", "BreakBottom",
@@ -87,7 +86,7 @@ bool TMervoEarth::EditSettings() {
 }
 
 // The settings by name, for the host.
-const TFieldBinding<TMervoEarth> kFieldBindings[] = {
+const TFieldBinding kFieldBindings[] = {
     IntegerField("Mode", &TMervoEarth::Mode),
     TextField("CastMemberName", &TMervoEarth::CastMemberName),
     TextField("CastLibName", &TMervoEarth::CastLibName),
@@ -98,20 +97,8 @@ const TFieldBinding<TMervoEarth> kFieldBindings[] = {
     FlagField("DrawBorder", &TMervoEarth::DrawBorder),
 };
 
-bool TMervoEarth::GetIntField(const std::string& name, int32_t& value) const {
-  return GetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoEarth::SetIntField(const std::string& name, int32_t value) {
-  return SetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoEarth::GetStringField(const std::string& name, std::string& value) const {
-  return GetBoundText(*this, kFieldBindings, name, value);
-}
-
-bool TMervoEarth::SetStringField(const std::string& name, const std::string& value) {
-  return SetBoundText(*this, kFieldBindings, name, value);
+std::span<const TFieldBinding> TMervoEarth::FieldBindings() const {
+  return kFieldBindings;
 }
 
 void TMervoEarth::GetTransitionInfo(TDXTransitionInfo& info) {

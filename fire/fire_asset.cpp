@@ -5,7 +5,6 @@
 
 #include "fire/fire_module.h"
 #include "fire/fire_option_form.h"
-#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 
 const char* const kFireKindCaptions[7] = {"Circle",       "BurningCenter",  "Burning Center 2",
@@ -66,7 +65,7 @@ bool TMervoFire::EditSettings() {
 }
 
 // The settings by name, for the host.
-const TFieldBinding<TMervoFire> kFieldBindings[] = {
+const TFieldBinding kFieldBindings[] = {
     IntegerField("Mode", &TMervoFire::Mode),
     TextField("CastMemberName", &TMervoFire::CastMemberName),
     TextField("CastLibName", &TMervoFire::CastLibName),
@@ -75,20 +74,8 @@ const TFieldBinding<TMervoFire> kFieldBindings[] = {
     ColorField("EndColor", &TMervoFire::EndColor),
 };
 
-bool TMervoFire::GetIntField(const std::string& name, int32_t& value) const {
-  return GetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoFire::SetIntField(const std::string& name, int32_t value) {
-  return SetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoFire::GetStringField(const std::string& name, std::string& value) const {
-  return GetBoundText(*this, kFieldBindings, name, value);
-}
-
-bool TMervoFire::SetStringField(const std::string& name, const std::string& value) {
-  return SetBoundText(*this, kFieldBindings, name, value);
+std::span<const TFieldBinding> TMervoFire::FieldBindings() const {
+  return kFieldBindings;
 }
 
 void TMervoFire::GetTransitionInfo(TDXTransitionInfo& info) {

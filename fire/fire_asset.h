@@ -29,14 +29,11 @@ class TMervoFire : public TMervoCustom {
   // The options dialog; the settings change only when it closes with OK.
   bool EditSettings() override;
 
-  // Colours travel as integers.
-  bool GetIntField(const std::string& name, int32_t& value) const override;
-  bool SetIntField(const std::string& name, int32_t value) override;
-  bool GetStringField(const std::string& name, std::string& value) const override;
-  bool SetStringField(const std::string& name, const std::string& value) override;
-
   static void GetTransitionInfo(TDXTransitionInfo& info);
   static std::vector<TDXFieldInfo> Fields();
+
+ protected:
+  std::span<const TFieldBinding> FieldBindings() const override;
 };
 
 // The captions of the kinds and directions, by index, as the dialog shows them.

@@ -37,3 +37,54 @@ void TMervoCustom::GetTransitionInfo(TDXTransitionInfo& info) {
   info.CapsC = false;
   info.DefaultDuration = 2;
 }
+
+const TFieldBinding* TMervoCustom::FindField(const std::string& name) const {
+  for (const TFieldBinding& field : FieldBindings()) {
+    if (name == field.Name) return &field;
+  }
+  return nullptr;
+}
+
+bool TMervoCustom::GetIntField(const std::string& name, int32_t& value) const {
+  const TFieldBinding* field = FindField(name);
+  if (!field) return false;
+  if (field->Integer) {
+    value = this->*(field->Integer);
+  } else if (field->Color) {
+    value = int32_t(this->*(field->Color));
+  } else if (field->Flag) {
+    value = this->*(field->Flag) ? 1 : 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TMervoCustom::SetIntField(const std::string& name, int32_t value) {
+  const TFieldBinding* field = FindField(name);
+  if (!field) return false;
+  if (field->Integer) {
+    this->*(field->Integer) = value;
+  } else if (field->Color) {
+    this->*(field->Color) = TColor(value);
+  } else if (field->Flag) {
+    this->*(field->Flag) = value != 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TMervoCustom::GetStringField(const std::string& name, std::string& value) const {
+  const TFieldBinding* field = FindField(name);
+  if (!field || !field->Text) return false;
+  value = this->*(field->Text);
+  return true;
+}
+
+bool TMervoCustom::SetStringField(const std::string& name, const std::string& value) {
+  const TFieldBinding* field = FindField(name);
+  if (!field || !field->Text) return false;
+  this->*(field->Text) = value;
+  return true;
+}

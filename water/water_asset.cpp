@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 #include "water/water_module.h"
 #include "water/water_option_form.h"
@@ -57,27 +56,15 @@ bool TMervoWater::EditSettings() {
 }
 
 // The settings by name, for the host.
-const TFieldBinding<TMervoWater> kFieldBindings[] = {
+const TFieldBinding kFieldBindings[] = {
     IntegerField("Mode", &TMervoWater::Mode),
     TextField("CastMemberName", &TMervoWater::CastMemberName),
     TextField("CastLibName", &TMervoWater::CastLibName),
     IntegerField("Direction", &TMervoWater::Direction),
 };
 
-bool TMervoWater::GetIntField(const std::string& name, int32_t& value) const {
-  return GetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoWater::SetIntField(const std::string& name, int32_t value) {
-  return SetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoWater::GetStringField(const std::string& name, std::string& value) const {
-  return GetBoundText(*this, kFieldBindings, name, value);
-}
-
-bool TMervoWater::SetStringField(const std::string& name, const std::string& value) {
-  return SetBoundText(*this, kFieldBindings, name, value);
+std::span<const TFieldBinding> TMervoWater::FieldBindings() const {
+  return kFieldBindings;
 }
 
 void TMervoWater::GetTransitionInfo(TDXTransitionInfo& info) {

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "framework/asset_fields.h"
 #include "platform/kit/stream.h"
 #include "wind/wind_module.h"
 #include "wind/wind_option_form.h"
@@ -53,7 +52,7 @@ bool TMervoWind::EditSettings() {
 }
 
 // The settings by name, for the host.
-const TFieldBinding<TMervoWind> kFieldBindings[] = {
+const TFieldBinding kFieldBindings[] = {
     IntegerField("Mode", &TMervoWind::Mode),
     IntegerField("Direction", &TMervoWind::Direction),
     IntegerField("Size", &TMervoWind::Size),
@@ -61,20 +60,8 @@ const TFieldBinding<TMervoWind> kFieldBindings[] = {
     TextField("CastLibName", &TMervoWind::CastLibName),
 };
 
-bool TMervoWind::GetIntField(const std::string& name, int32_t& value) const {
-  return GetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoWind::SetIntField(const std::string& name, int32_t value) {
-  return SetBoundInt(*this, kFieldBindings, name, value);
-}
-
-bool TMervoWind::GetStringField(const std::string& name, std::string& value) const {
-  return GetBoundText(*this, kFieldBindings, name, value);
-}
-
-bool TMervoWind::SetStringField(const std::string& name, const std::string& value) {
-  return SetBoundText(*this, kFieldBindings, name, value);
+std::span<const TFieldBinding> TMervoWind::FieldBindings() const {
+  return kFieldBindings;
 }
 
 void TMervoWind::GetTransitionInfo(TDXTransitionInfo& info) {

@@ -27,11 +27,6 @@ class TMervoWind : public TMervoCustom {
   // Shows the options dialog and copies its values back on OK.
   bool EditSettings() override;
 
-  bool GetIntField(const std::string& name, int32_t& value) const override;
-  bool SetIntField(const std::string& name, int32_t value) override;
-  bool GetStringField(const std::string& name, std::string& value) const override;
-  bool SetStringField(const std::string& name, const std::string& value) override;
-
   // The renderer is TMervoWindTransition; 2000 ms by default.
   static void GetTransitionInfo(TDXTransitionInfo& info);
   // The settings as the host may set them by name, with the dialog's ranges and captions.
@@ -42,4 +37,7 @@ class TMervoWind : public TMervoCustom {
   static const std::vector<std::string>& DirectionCaptions();
 
   static constexpr int32_t kFormatVersion = 1;
+
+ protected:
+  std::span<const TFieldBinding> FieldBindings() const override;
 };
