@@ -5,40 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "earth/earth_asset.h"
 #include "earth/earth_transition.h"
 #include "platform/rtl/random.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/test_host.h"
-
-namespace {
-
-std::atomic<int64_t> g_allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the program; the benchmark reads the count around the frames. The
-// replacements pair malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -81,14 +56,14 @@ void BM_EarthFrame(benchmark::State& state) {
     double run_ms = 0;
     for (int32_t k = 1; k <= kFrames; ++k) {
       const int32_t elapsed = k * kDuration / kFrames;
-      const int64_t before = g_allocations.load(std::memory_order_relaxed);
+      const int64_t before = testhost::AllocationCount();
       const auto start = std::chrono::steady_clock::now();
       transition->StepTransition(source.Surface(), stage.Surface(), rect, elapsed, kDuration);
       const auto stop = std::chrono::steady_clock::now();
       // The first frame of a run creates the frame images' canvases and warms up the reused
       // clip storage; the count covers the frames after it.
       if (k > 1) {
-        const int64_t made = g_allocations.load(std::memory_order_relaxed) - before;
+        const int64_t made = testhost::AllocationCount() - before;
         allocations += made;
         allocating_frames += made > 0;
         ++frames;

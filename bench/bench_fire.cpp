@@ -6,10 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "fire/fire_asset.h"
@@ -18,27 +15,8 @@
 #include "platform/kit/resources.h"
 #include "platform/rtl/random.h"
 #include "resources/resource_table.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/test_host.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Counts every allocation; GCC cannot see that this new and delete belong together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -128,13 +106,13 @@ void BM_FireKind(benchmark::State& state) {
     double total = 0;
     for (int32_t k = 1; k <= kFrames; ++k) {
       const int32_t elapsed = k * kDuration / kFrames;
-      const long before = g_allocations;
+      const long before = testhost::AllocationCount();
       const auto start = std::chrono::steady_clock::now();
       transition.StepTransition(source.Surface(), stage.Surface(), rect, elapsed, kDuration);
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
-      frame_allocations += g_allocations - before;
+      frame_allocations += testhost::AllocationCount() - before;
       ++frames;
       times.push_back(ms);
       total += ms;

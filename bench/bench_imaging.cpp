@@ -19,10 +19,11 @@ struct Frames {
     testhost::ToBitmap(testhost::Pattern(kW, kH, 3), dest);
     testhost::ToBitmap(testhost::Pattern(64, 64, 4), texture);
     // A frame-sized source whose fourth bytes vary, for DrawAlpha.
-    testhost::ToBitmap(testhost::MakePicture(kW, kH, [](int x, int y) {
-                         return uint32_t((x * 7 + y * 3) & 0xFF) << 24 | 0x804020u;
-                       }),
-                       alpha_drop);
+    testhost::ToBitmap(
+        testhost::MakePicture(
+            kW, kH,
+            [](int x, int y) { return uint32_t((x * 7 + y * 3) & 0xFF) << 24 | 0x804020u; }),
+        alpha_drop);
   }
 };
 

@@ -7,48 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
-#include <new>
 #include <vector>
 
+#include "tests/support/allocation_counter.h"
 #include "tests/support/test_host.h"
 #include "water/water_asset.h"
 #include "water/water_transition.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Every allocation goes through these, so that the frames' allocations can be counted. GCC
-// cannot see that the matching operator new above uses malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -95,11 +61,11 @@ void BM_WaterKind(benchmark::State& state) {
     long after_first = 0;
     for (int32_t k = 1; k <= kFrames; ++k) {
       const int32_t elapsed = k * kDuration / kFrames;
-      const long before = g_allocations.load(std::memory_order_relaxed);
+      const long before = testhost::AllocationCount();
       const double start = ThreadMilliseconds();
       transition.StepTransition(to.Surface(), stage.Surface(), rect, elapsed, kDuration);
       const double stop = ThreadMilliseconds();
-      if (k > 1) after_first += g_allocations.load(std::memory_order_relaxed) - before;
+      if (k > 1) after_first += testhost::AllocationCount() - before;
       frame_ms.push_back(stop - start);
     }
     benchmark::DoNotOptimize(stage.pixels.data());

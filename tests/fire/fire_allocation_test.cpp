@@ -2,33 +2,8 @@
 // the run starts. The program's operator new counts what a frame asks for.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/fire/fire_test_support.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that they belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -42,10 +17,11 @@ TEST(FireAllocation, NoFrameOfAnyKindAllocates) {
       s.asset.Direction = direction;
       s.asset.CastMemberName = "drop";
       s.Begin();
-      const long before = g_allocations;
+      const long before = testhost::AllocationCount();
       for (int32_t p = 0; p <= 255; p += 5) s.Frame(p);
       s.Frame(255);
-      EXPECT_EQ(g_allocations - before, 0) << "mode " << mode << " direction " << direction;
+      EXPECT_EQ(testhost::AllocationCount() - before, 0)
+          << "mode " << mode << " direction " << direction;
       s.End();
     }
   }
