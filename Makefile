@@ -25,7 +25,7 @@ build: setup
 	cmake --build $(RELEASE) -j $(JOBS)
 
 demo: build
-	$(RELEASE)/host/mervo demo demo
+	$(RELEASE)/bin/mervo demo demo
 
 test: setup test-release test-sanitize test-fuzz
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_error.h"
-#include "host/movie_file.h"
+#include "host/lib/host_error.h"
+#include "host/lib/movie_file.h"
 
 namespace {
 

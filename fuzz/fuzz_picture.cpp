@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
-#include "host/host_error.h"
-#include "host/image_files.h"
-#include "host/memory_budget.h"
+#include "host/lib/host_error.h"
+#include "host/lib/image_files.h"
+#include "host/lib/memory_budget.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "framework/registration.h"
 #include "platform/kit/classes.h"
 #include "platform/kit/stream.h"
 #include "platform/rtl/random.h"
+#include "plugin/registration.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <cstdlib>
 
 #include "gui_driver.h"
-#include "host/gui/display.h"
-#include "host/host_objects.h"
+#include "host/lib/host_objects.h"
+#include "host/studio/display.h"
 
-namespace host::gui::testing {
+namespace host::studio::testing {
 namespace {
 
 constexpr const char* kRefusal = "A valid bitmap Cast Member Name must be specified";
@@ -205,4 +205,4 @@ TEST_F(DialogTest, EarthValueLabelsFollowTheTrackBars) {
 }
 
 }  // namespace
-}  // namespace host::gui::testing
+}  // namespace host::studio::testing

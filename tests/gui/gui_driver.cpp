@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/asset_settings.h"
-#include "host/gui/screenshot.h"
-#include "host/image_files.h"
+#include "host/lib/asset_settings.h"
+#include "host/lib/image_files.h"
+#include "host/studio/screenshot.h"
 
-namespace host::gui::testing {
+namespace host::studio::testing {
 
 const Plugin& TestPlugin() {
   static const std::unique_ptr<Plugin> plugin = Plugin::Load(MERVO_PLUGIN_DIR, 43200000u);
@@ -141,7 +141,7 @@ void DrivenFormHost::WaitForInput(Fl_Window& window) {
   step(*this, window);
 }
 
-}  // namespace host::gui::testing
+}  // namespace host::studio::testing
 
 // FLTK keeps every font it has opened until the program ends, and fontconfig its parsed
 // configuration; the leak checker of the sanitizer build is told so.

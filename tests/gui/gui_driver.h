@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "host/gui/fltk_form_host.h"
-#include "host/plugin.h"
+#include "host/lib/plugin.h"
+#include "host/studio/fltk_form_host.h"
 
-namespace host::gui::testing {
+namespace host::studio::testing {
 
 // The plug-in of the build tree, loaded once with a fixed seed.
 const Plugin& TestPlugin();
@@ -52,4 +52,4 @@ class DrivenFormHost : public FltkFormHost {
   int32_t dialogs_opened_ = 0;
 };
 
-}  // namespace host::gui::testing
+}  // namespace host::studio::testing

@@ -1,15 +1,15 @@
 // The studio's preview: scrubbing replays the run from its start, the end shows the new picture,
 // and the window shows the stage.
-#include "host/gui/studio.h"
+#include "host/studio/studio.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
 #include "gui_driver.h"
-#include "host/gui/screenshot.h"
-#include "host/settings_options.h"
+#include "host/lib/settings_options.h"
+#include "host/studio/screenshot.h"
 
-namespace host::gui::testing {
+namespace host::studio::testing {
 namespace {
 
 struct StudioTest : ::testing::Test {
@@ -66,4 +66,4 @@ TEST_F(StudioTest, WindowShowsTheStage) {
 }
 
 }  // namespace
-}  // namespace host::gui::testing
+}  // namespace host::studio::testing

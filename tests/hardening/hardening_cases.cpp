@@ -6,8 +6,8 @@
 #include <cctype>
 #include <memory>
 
-#include "framework/registration.h"
 #include "platform/rtl/random.h"
+#include "plugin/registration.h"
 
 namespace hardening {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "host/host_error.h"
-#include "host/movie_file.h"
+#include "host/lib/host_error.h"
+#include "host/lib/movie_file.h"
 
 namespace {
 

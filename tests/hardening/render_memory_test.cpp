@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/image_files.h"
-#include "host/picture.h"
+#include "host/lib/image_files.h"
+#include "host/lib/picture.h"
 
 namespace {
 

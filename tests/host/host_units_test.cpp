@@ -2,14 +2,14 @@
 // identifiers, caption matching, colours and the host's cast lookups.
 #include <gtest/gtest.h>
 
-#include "host/base64.h"
-#include "host/fit.h"
-#include "host/frame_times.h"
-#include "host/guid_text.h"
-#include "host/host_error.h"
-#include "host/host_objects.h"
-#include "host/settings_options.h"
-#include "host/y4m_sink.h"
+#include "host/lib/base64.h"
+#include "host/lib/fit.h"
+#include "host/lib/frame_times.h"
+#include "host/lib/guid_text.h"
+#include "host/lib/host_error.h"
+#include "host/lib/host_objects.h"
+#include "host/lib/settings_options.h"
+#include "host/lib/y4m_sink.h"
 
 namespace host {
 namespace {

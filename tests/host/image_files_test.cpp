@@ -12,11 +12,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/frame_sink.h"
-#include "host/host_error.h"
-#include "host/host_objects.h"
-#include "host/image_files.h"
-#include "host/y4m_sink.h"
+#include "host/lib/frame_sink.h"
+#include "host/lib/host_error.h"
+#include "host/lib/host_objects.h"
+#include "host/lib/image_files.h"
+#include "host/lib/y4m_sink.h"
 #include "platform/dib/dib.h"
 
 namespace host {

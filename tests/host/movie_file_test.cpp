@@ -1,5 +1,5 @@
 // Movie files: what loading accepts, the field each refusal names, and what saving keeps.
-#include "host/movie_file.h"
+#include "host/lib/movie_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/base64.h"
-#include "host/host_error.h"
+#include "host/lib/base64.h"
+#include "host/lib/host_error.h"
 
 namespace host {
 namespace {

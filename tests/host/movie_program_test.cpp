@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/asset_settings.h"
-#include "host/base64.h"
-#include "host/guid_text.h"
-#include "host/movie_file.h"
-#include "host/y4m_sink.h"
+#include "host/lib/asset_settings.h"
+#include "host/lib/base64.h"
+#include "host/lib/guid_text.h"
+#include "host/lib/movie_file.h"
+#include "host/lib/y4m_sink.h"
 #include "tests/host/program_runner.h"
 
 namespace host::testing {

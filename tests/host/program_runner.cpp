@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/image_files.h"
+#include "host/lib/image_files.h"
 
 namespace host::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/picture.h"
-#include "host/plugin.h"
+#include "host/lib/picture.h"
+#include "host/lib/plugin.h"
 
 namespace host::testing {
 

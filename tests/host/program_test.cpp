@@ -7,11 +7,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/fit.h"
-#include "host/frame_sink.h"
-#include "host/guid_text.h"
-#include "host/image_files.h"
-#include "host/y4m_sink.h"
+#include "host/lib/fit.h"
+#include "host/lib/frame_sink.h"
+#include "host/lib/guid_text.h"
+#include "host/lib/image_files.h"
+#include "host/lib/y4m_sink.h"
 #include "tests/host/program_runner.h"
 
 namespace host::testing {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/asset.h"
-#include "framework/registration.h"
 #include "platform/kit/resources.h"
+#include "plugin/registration.h"
 
 namespace {
 

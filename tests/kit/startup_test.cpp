@@ -1,8 +1,8 @@
 // The library's start-up, run in-process.
 #include <gtest/gtest.h>
 
-#include "framework/registration.h"
 #include "platform/kit/resources.h"
+#include "plugin/registration.h"
 
 namespace {
 

@@ -1,8 +1,0 @@
-// Whether windows can be shown: DISPLAY is set and its X server answers.
-#pragma once
-
-namespace host::gui {
-
-bool DisplayAvailable();
-
-}  // namespace host::gui

@@ -1,0 +1,244 @@
+// Video files made by the ffmpeg program: raw RGB frames piped into it, no shell in between.
+// Formats that subsample colour need even sizes; odd ones get one black column or row.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "host/lib/frame_sink.h"
+#include "host/lib/host_error.h"
+#include "host/lib/output_file.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+// The muxer and encoder arguments of each format, and whether it needs even sizes.
+struct Format {
+  const char* extension;
+  const char* muxer;
+  std::vector<std::string> encoder;
+  bool even_sizes;
+};
+
+const Format* FormatOf(const std::string& path) {
+  static const std::vector<Format> formats = {
+      {".mp4",
+       "mp4",
+       {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
+        "+faststart"},
+       true},
+      {".mkv",
+       "matroska",
+       {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"},
+       true},
+      {".webm",
+       "webm",
+       {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
+        "-row-mt", "1", "-pix_fmt", "yuv420p"},
+       true},
+      {".gif",
+       "gif",
+       {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse", "-loop",
+        "0"},
+       false},
+  };
+  const std::string extension = Lower(std::filesystem::path(path).extension().string());
+  for (const Format& format : formats) {
+    if (extension == format.extension) return &format;
+  }
+  return nullptr;
+}
+
+std::string LastLine(int fd) {
+  std::string text;
+  char buffer[4096];
+  lseek(fd, 0, SEEK_SET);
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const size_t newline = text.find_last_of('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+class FfmpegSink : public FrameSink {
+ public:
+  FfmpegSink(const std::string& path, const SinkOptions& options, const Format& format)
+      : temp_(path), path_(path) {
+    const std::string program = FindFfmpeg();
+    if (program.empty()) {
+      throw HostError("cannot write " + path +
+                      ": the ffmpeg program is not installed (install the Debian package "
+                      "\"ffmpeg\": sudo apt-get install ffmpeg), or write .y4m or PNG frames");
+    }
+    width_ = options.width;
+    height_ = options.height;
+    padded_width_ = format.even_sizes ? (width_ + 1) & ~1 : width_;
+    padded_height_ = format.even_sizes ? (height_ + 1) & ~1 : height_;
+    row_.assign(size_t(padded_width_) * 3, 0);
+    Start(program, options.fps, format);
+  }
+
+  ~FfmpegSink() override {
+    if (pid_ > 0) {
+      if (input_ >= 0) close(input_);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    if (errors_ >= 0) close(errors_);
+  }
+
+  void WriteFrame(const Picture& stage) override {
+    const int32_t width = width_;  // a local, so that the byte stores cannot alias it
+    for (int32_t y = 0; y < height_; ++y) {
+      const uint32_t* in = stage.Row(y);
+      uint8_t* out = row_.data();
+      for (int32_t x = 0; x < width; ++x) {
+        out[3 * x + 0] = uint8_t(RedOf(in[x]));
+        out[3 * x + 1] = uint8_t(GreenOf(in[x]));
+        out[3 * x + 2] = uint8_t(BlueOf(in[x]));
+      }
+      Send(row_.data(), row_.size());
+    }
+    if (padded_height_ > height_) {
+      std::fill(row_.begin(), row_.end(), 0);
+      Send(row_.data(), row_.size());
+    }
+    ++frames_;
+  }
+
+  void Commit() override {
+    close(input_);
+    input_ = -1;
+    const int status = Wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Failed();
+    temp_.Commit();
+  }
+
+  std::string Description() const override {
+    return std::to_string(frames_) + " frames in " + path_;
+  }
+
+ private:
+  void Start(const std::string& program, int32_t fps, const Format& format) {
+    std::vector<std::string> args = {
+        "ffmpeg",    "-hide_banner",
+        "-loglevel", "error",
+        "-nostdin",  "-y",
+        "-f",        "rawvideo",
+        "-pix_fmt",  "rgb24",
+        "-s",        std::to_string(padded_width_) + "x" + std::to_string(padded_height_),
+        "-r",        std::to_string(fps),
+        "-i",        "pipe:0"};
+    args.insert(args.end(), format.encoder.begin(), format.encoder.end());
+    args.insert(args.end(), {"-f", format.muxer, temp_.path()});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+      throw HostError("cannot start ffmpeg: " + std::string(std::strerror(errno)));
+    input_ = pipe_fds[1];
+    // ffmpeg's own messages go to an unnamed file, read back when it fails.
+    char error_name[] = "/tmp/mervo-ffmpeg-XXXXXX";
+    errors_ = mkostemp(error_name, O_CLOEXEC);
+    if (errors_ >= 0) unlink(error_name);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (errors_ >= 0) posix_spawn_file_actions_adddup2(&actions, errors_, 2);
+    const int spawned =
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[0]);
+    if (spawned != 0) {
+      pid_ = -1;
+      throw HostError("cannot start " + program + ": " + std::strerror(spawned));
+    }
+  }
+
+  void Send(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      const ssize_t n = write(input_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Failed();
+      data += n;
+      size -= size_t(n);
+    }
+  }
+
+  int Wait() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
+  }
+
+  [[noreturn]] void Failed() {
+    if (input_ >= 0) {
+      close(input_);
+      input_ = -1;
+    }
+    if (pid_ > 0) Wait();
+    const std::string reason = errors_ >= 0 ? LastLine(errors_) : std::string();
+    throw HostError("ffmpeg could not write " + path_ +
+                    (reason.empty() ? std::string() : ": " + reason));
+  }
+
+  TemporaryPath temp_;
+  std::string path_;
+  int32_t width_ = 0, height_ = 0, padded_width_ = 0, padded_height_ = 0;
+  std::vector<uint8_t> row_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int errors_ = -1;
+  int frames_ = 0;
+};
+
+}  // namespace
+
+std::string FindFfmpeg() {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    // An empty entry is the current folder.
+    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/ffmpeg";
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+std::unique_ptr<FrameSink> OpenFfmpeg(const std::string& path, const SinkOptions& options) {
+  const Format* format = FormatOf(path);
+  if (!format) throw HostError("cannot write " + path + ": not a video format ffmpeg writes here");
+  return std::make_unique<FfmpegSink>(path, options, *format);
+}
+
+}  // namespace host

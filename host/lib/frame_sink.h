@@ -1,0 +1,51 @@
+// Where rendered frames go: a folder of PNG files, a y4m stream, or a video file made by the
+// ffmpeg program. Chosen by the output path; nothing appears under the final name until
+// Commit, and a sink destroyed uncommitted leaves nothing behind.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/lib/picture.h"
+
+namespace host {
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  // One frame, the stage as it is now.
+  virtual void WriteFrame(const Picture& stage) = 0;
+  // The stage after the end of a transition: a frame of its own in a video, "final.png" in a
+  // folder of frames written for one transition.
+  virtual void WriteFinal(const Picture& stage) { WriteFrame(stage); }
+  virtual void Commit() = 0;
+  // What was written, for the user.
+  virtual std::string Description() const = 0;
+};
+
+struct SinkOptions {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t fps = 30;
+  // Folders of frames: write the final stage as "final.png" (one transition) rather than as
+  // the next numbered frame (a movie).
+  bool final_png = true;
+};
+
+// OUT ending in "/" or naming a folder: PNG frames "0000.png", ...; ".y4m"; ".mp4", ".webm",
+// ".mkv", ".gif" through ffmpeg. Raises HostError for any other name, or when ffmpeg is needed
+// and not installed.
+std::unique_ptr<FrameSink> OpenFrameSink(const std::string& out, const SinkOptions& options);
+
+// True when the output goes to a folder of PNG frames.
+bool IsFrameFolder(const std::string& out);
+
+// A sink of each kind, for the commands and the tests.
+std::unique_ptr<FrameSink> OpenPngFolder(const std::string& folder, const SinkOptions& options);
+std::unique_ptr<FrameSink> OpenY4m(const std::string& path, const SinkOptions& options);
+std::unique_ptr<FrameSink> OpenFfmpeg(const std::string& path, const SinkOptions& options);
+
+// The ffmpeg program on PATH, or "" when there is none.
+std::string FindFfmpeg();
+
+}  // namespace host

@@ -1,0 +1,224 @@
+#include "host/lib/image_files.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "host/lib/host_error.h"
+#include "host/lib/output_file.h"
+#include "platform/dib/dib.h"
+
+namespace host {
+namespace {
+
+std::string Named(const std::string& path, const std::string& role) {
+  return role.empty() ? path : path + " (" + role + ")";
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path, const std::string& role) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw HostError("cannot read " + Named(path, role) + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (in.bad()) throw HostError("cannot read " + Named(path, role) + ": " + std::strerror(errno));
+  return bytes;
+}
+
+bool StartsWith(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> magic) {
+  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+void CheckSize(const std::string& name, int64_t width, int64_t height, int64_t bytes_per_pixel) {
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    throw HostError(name + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels; pictures must be 1 to " + std::to_string(kMaxPictureSide) +
+                    " pixels wide and high");
+  }
+  CheckFits(name, width, height, bytes_per_pixel);
+}
+
+void ClearFourthBytesUnlessAlpha(Picture& picture) {
+  if (!picture.has_alpha) DropAlpha(picture);
+}
+
+// ---- PNG ---------------------------------------------------------------------------------
+
+Picture DecodePng(const std::vector<uint8_t>& bytes, const std::string& name,
+                  int64_t bytes_per_pixel) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    throw HostError(name + " is not a valid PNG picture: " + image.message);
+  }
+  try {
+    CheckSize(name, image.width, image.height, bytes_per_pixel);
+  } catch (...) {
+    png_image_free(&image);
+    throw;
+  }
+  Picture picture(int32_t(image.width), int32_t(image.height));
+  picture.has_alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  image.format = PNG_FORMAT_BGRA;
+  if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+    throw HostError(name + " is not a valid PNG picture: " + image.message);
+  }
+  ClearFourthBytesUnlessAlpha(picture);
+  return picture;
+}
+
+// ---- JPEG --------------------------------------------------------------------------------
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegFail(j_common_ptr info) {
+  JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
+  info->err->format_message(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes into `picture` (allocated here once the size is known and checked). Holds only plain
+// data, since the library's errors jump back here. Answers an empty string on success.
+std::string DecodeJpegInto(const std::vector<uint8_t>& bytes, const std::string& name,
+                           int64_t bytes_per_pixel, Picture* picture) {
+  jpeg_decompress_struct info{};
+  JpegErrors errors{};
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JpegFail;
+  errors.manager.emit_message = JpegQuiet;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return name + " is not a valid JPEG picture: " + errors.message;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    jpeg_destroy_decompress(&info);
+    return name + " is a CMYK JPEG picture; only RGB and grey JPEG pictures are read";
+  }
+  try {
+    CheckSize(name, info.image_width, info.image_height, bytes_per_pixel);
+    *picture = Picture(int32_t(info.image_width), int32_t(info.image_height));
+  } catch (const std::exception& error) {
+    jpeg_destroy_decompress(&info);
+    return error.what();
+  }
+  info.out_color_space = JCS_EXT_BGRX;
+  jpeg_start_decompress(&info);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(picture->Row(int32_t(info.output_scanline)));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return {};
+}
+
+Picture DecodeJpeg(const std::vector<uint8_t>& bytes, const std::string& name,
+                   int64_t bytes_per_pixel) {
+  Picture picture;
+  const std::string error = DecodeJpegInto(bytes, name, bytes_per_pixel, &picture);
+  if (!error.empty()) throw HostError(error);
+  DropAlpha(picture);
+  return picture;
+}
+
+// ---- BMP ---------------------------------------------------------------------------------
+
+Picture DecodeBmp(const std::vector<uint8_t>& bytes, const std::string& name,
+                  int64_t bytes_per_pixel) {
+  const int64_t budget = AvailableMemory() - kReserveBytes;
+  const int64_t max_pixels = std::max<int64_t>(budget / bytes_per_pixel, 1);
+  dib::Image image;
+  try {
+    image = dib::DecodeBMPFile(bytes.data(), bytes.size(), max_pixels);
+  } catch (const dib::EDibError& error) {
+    throw HostError(name + " is not a valid BMP picture: " + error.what());
+  }
+  CheckSize(name, image.width, image.height, bytes_per_pixel);
+  Picture picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.pixels = std::move(image.pixels);
+  for (uint32_t p : picture.pixels) {
+    if (p >> 24) {
+      picture.has_alpha = true;
+      break;
+    }
+  }
+  return picture;
+}
+
+// ---- PNG out -----------------------------------------------------------------------------
+
+// Writes the rows through libpng; holds only plain data, since libpng's errors jump back
+// here. Answers an empty string on success.
+void PngFail(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void PngQuiet(png_structp, png_const_charp) {}
+
+std::string WritePngRows(FILE* file, const Picture& picture, int level) {
+  // libpng would print its messages on stderr: the caller reports the failure instead.
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+  if (!png) return "out of memory";
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "the PNG encoder failed";
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, level);
+  if (level <= kPngFast) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  // Our rows are blue, green, red, fourth byte: libpng swaps to RGB and drops the filler.
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    png_write_row(png, reinterpret_cast<png_const_bytep>(picture.Row(y)));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return {};
+}
+
+}  // namespace
+
+Picture ReadPicture(const std::string& path, const std::string& role, int64_t bytes_per_pixel) {
+  const std::string name = Named(path, role);
+  const std::vector<uint8_t> bytes = ReadBytes(path, role);
+  if (StartsWith(bytes, {0x89, 'P', 'N', 'G'})) return DecodePng(bytes, name, bytes_per_pixel);
+  if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes, name, bytes_per_pixel);
+  if (StartsWith(bytes, {'B', 'M'})) return DecodeBmp(bytes, name, bytes_per_pixel);
+  throw HostError(name + " is not a PNG, JPEG or BMP picture");
+}
+
+void WritePng(const std::string& path, const Picture& picture, int compression_level) {
+  OutputFile file(path);
+  const std::string error = WritePngRows(file.stream(), picture, compression_level);
+  if (!error.empty()) {
+    if (std::ferror(file.stream())) file.Fail(errno);
+    throw HostError("cannot write " + path + ": " + error);
+  }
+  file.Commit();
+}
+
+}  // namespace host

@@ -1,0 +1,29 @@
+// Picture files: PNG, JPEG and BMP in (told apart by their first bytes, not their names), PNG
+// out. Every failure is a HostError naming the file and, where given, what it is for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/lib/memory_budget.h"
+#include "host/lib/picture.h"
+
+namespace host {
+
+// The widest and highest picture the program reads.
+constexpr int32_t kMaxPictureSide = 32768;
+
+// Reads a picture; `role` names it in messages ("FROM", "cast"). The fourth bytes hold the
+// file's alpha when it has one (has_alpha), else 0. Before decoding, the picture's size is
+// checked against the memory the process can have at `bytes_per_pixel`.
+Picture ReadPicture(const std::string& path, const std::string& role,
+                    int64_t bytes_per_pixel = kPictureBytesPerPixel);
+
+// zlib levels: fast for frames, the default for single pictures.
+constexpr int kPngFast = 1;
+constexpr int kPngDefault = 6;
+
+// Writes an RGB PNG (the fourth bytes never reach the file), under a temporary name first.
+void WritePng(const std::string& path, const Picture& picture, int compression_level);
+
+}  // namespace host

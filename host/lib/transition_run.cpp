@@ -1,0 +1,75 @@
+#include "host/lib/transition_run.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The protocol takes the source picture through a non-const surface; the plug-in only reads it.
+MervoSurface SourceSurface(const Picture& picture) {
+  return SurfaceOf(const_cast<Picture&>(picture));
+}
+
+}  // namespace
+
+RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Picture& stage,
+                         const Picture& target, FrameSink& sink, Progress* progress) {
+  RunOutcome outcome;
+  TransitionPtr transition(plugin.CreateTransition(request.asset, request.movie));
+  MervoTransition* t = transition.get();
+  const MervoSurface stage_surface = SurfaceOf(stage);
+  const MervoSurface source = SourceSurface(target);
+  const MervoRect rect = RectOf(stage);
+
+  {
+    // The plug-in copies the snapshot into its old image and only reads it, so the stage itself
+    // serves: a second stage-sized picture would only raise the run's peak memory.
+    const MervoSurface snapshot_surface = stage_surface;
+    const auto started = Clock::now();
+    const MervoResult result = t->vtbl->begin(t, &snapshot_surface, &rect);
+    outcome.step_seconds += Seconds(started);
+    if (MERVO_FAILED(result)) outcome.error = "starting: " + TransitionError(t, result);
+  }
+
+  if (outcome.error.empty()) {
+    for (const int32_t elapsed : *request.elapsed) {
+      int32_t finished = 0;
+      const auto stepped = Clock::now();
+      const MervoResult result =
+          t->vtbl->step(t, &source, &stage_surface, &rect, elapsed, request.duration, &finished);
+      outcome.step_seconds += Seconds(stepped);
+      ++outcome.steps;
+      const auto written = Clock::now();
+      sink.WriteFrame(stage);
+      outcome.sink_seconds += Seconds(written);
+      if (progress) progress->Advance();
+      if (MERVO_FAILED(result)) {
+        outcome.error = "step " + std::to_string(outcome.steps - 1) + " (elapsed " +
+                        std::to_string(elapsed) + "): " + TransitionError(t, result);
+        break;
+      }
+      if (finished) break;
+    }
+  }
+
+  const MervoResult ended = t->vtbl->end(t, &source, &stage_surface, &rect);
+  if (MERVO_FAILED(ended) && outcome.error.empty()) {
+    outcome.error = "ending: " + TransitionError(t, ended);
+  }
+  transition.reset();
+  // Whatever happened, the transition leaves the new picture on the stage.
+  std::copy(target.pixels.begin(), target.pixels.end(), stage.pixels.begin());
+  const auto written = Clock::now();
+  sink.WriteFinal(stage);
+  outcome.sink_seconds += Seconds(written);
+  return outcome;
+}
+
+}  // namespace host

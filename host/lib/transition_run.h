@@ -1,0 +1,39 @@
+// One run of a transition on the host's stage: the snapshot for the start, the source and the
+// stage for every step, and the new picture on the stage when it ends, also after an error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/lib/frame_sink.h"
+#include "host/lib/picture.h"
+#include "host/lib/plugin.h"
+#include "host/lib/progress.h"
+
+namespace host {
+
+struct RunRequest {
+  MervoAsset* asset = nullptr;
+  MervoMovie* movie = nullptr;
+  const std::vector<int32_t>* elapsed = nullptr;  // the steps' elapsed times
+  int32_t duration = 2000;
+};
+
+struct RunOutcome {
+  int32_t steps = 0;  // steps the transition took
+  // Empty for a clean run; else what went wrong, the transition having been ended there.
+  std::string error;
+  // Wall time inside the plug-in's step calls and inside the sink, in seconds.
+  double step_seconds = 0;
+  double sink_seconds = 0;
+};
+
+// Runs a new transition object of the asset from `stage` (what is shown now) to `target` (the
+// picture it leads to, already of the stage's size). Writes the stage after every step and
+// the final stage to `sink`. Afterwards `stage` holds exactly `target`. Raises HostError only
+// when the transition cannot be created or the sink fails; errors of the transition itself end
+// it and are reported in the outcome.
+RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Picture& stage,
+                         const Picture& target, FrameSink& sink, Progress* progress);
+
+}  // namespace host

@@ -1,0 +1,99 @@
+#include "host/studio/preview_run.h"
+
+#include <algorithm>
+
+#include "host/lib/frame_times.h"
+#include "host/lib/host_error.h"
+
+namespace host::studio {
+namespace {
+
+// The protocol takes the source picture through a non-const surface; the plug-in only reads it.
+MervoSurface SourceSurface(const Picture& picture) {
+  return SurfaceOf(const_cast<Picture&>(picture));
+}
+
+}  // namespace
+
+PreviewRun::PreviewRun(const PreviewScene& scene)
+    : scene_(scene), times_(StepTimesAtFps(scene.duration, scene.fps)), stage_(*scene.from) {}
+
+PreviewRun::~PreviewRun() {
+  End();
+}
+
+int32_t PreviewRun::NextStepTime() const {
+  return step_ < times_.size() ? times_[step_] : scene_.duration;
+}
+
+void PreviewRun::Restart() {
+  End();
+  stage_ = *scene_.from;
+  step_ = 0;
+  ended_ = false;
+  error_.clear();
+}
+
+void PreviewRun::SeekTo(int32_t elapsed) {
+  elapsed = std::clamp(elapsed, 0, scene_.duration);
+  const size_t wanted = std::max<size_t>(
+      1, size_t(std::upper_bound(times_.begin(), times_.end(), elapsed) - times_.begin()));
+  if (wanted < step_) Restart();
+  if (!transition_ && !ended_) Begin();
+  while (!ended_ && step_ < wanted) Step();
+}
+
+void PreviewRun::Begin() {
+  try {
+    transition_.reset(scene_.plugin->CreateTransition(scene_.asset, scene_.movie));
+  } catch (const HostError& error) {
+    error_ = error.what();
+    ShowTarget();
+    return;
+  }
+  // The snapshot is the stage as it is now; the plug-in keeps its own copy.
+  Picture snapshot = stage_;
+  const MervoSurface surface = SurfaceOf(snapshot);
+  const MervoRect rect = RectOf(stage_);
+  const MervoResult result = transition_->vtbl->begin(transition_.get(), &surface, &rect);
+  if (MERVO_FAILED(result)) {
+    error_ = "starting: " + TransitionError(transition_.get(), result);
+    End();
+  }
+}
+
+void PreviewRun::Step() {
+  const MervoSurface source = SourceSurface(*scene_.to);
+  const MervoSurface stage = SurfaceOf(stage_);
+  const MervoRect rect = RectOf(stage_);
+  const int32_t elapsed = times_[step_++];
+  int32_t finished = 0;
+  const MervoResult result = transition_->vtbl->step(transition_.get(), &source, &stage, &rect,
+                                                     elapsed, scene_.duration, &finished);
+  if (MERVO_FAILED(result)) {
+    error_ =
+        "step at " + std::to_string(elapsed) + " ms: " + TransitionError(transition_.get(), result);
+  }
+  if (MERVO_FAILED(result) || finished) End();
+}
+
+void PreviewRun::End() {
+  if (!transition_) return;
+  const MervoSurface source = SourceSurface(*scene_.to);
+  const MervoSurface stage = SurfaceOf(stage_);
+  const MervoRect rect = RectOf(stage_);
+  const MervoResult result = transition_->vtbl->end(transition_.get(), &source, &stage, &rect);
+  if (MERVO_FAILED(result) && error_.empty()) {
+    error_ = "ending: " + TransitionError(transition_.get(), result);
+  }
+  transition_.reset();
+  ShowTarget();
+}
+
+void PreviewRun::ShowTarget() {
+  // However the run ended, the new picture is on the stage.
+  std::copy(scene_.to->pixels.begin(), scene_.to->pixels.end(), stage_.pixels.begin());
+  ended_ = true;
+}
+
+}  // namespace host::studio
