@@ -120,8 +120,9 @@ int32_t BuildPieceGrid(TEarthPieceTable& pieces, int32_t width, int32_t height,
 void SortPiecesByThreshold(TEarthPieceTable& pieces, int32_t count) {
   // "Larger threshold first" on integers is a strict weak ordering, so every stable sort by it
   // gives one and the same order, the one the exchange of neighbours always gave.
-  std::stable_sort(pieces.begin(), pieces.begin() + count,
-                   [](const TEarthPiece& a, const TEarthPiece& b) { return a.Threshold > b.Threshold; });
+  std::stable_sort(
+      pieces.begin(), pieces.begin() + count,
+      [](const TEarthPiece& a, const TEarthPiece& b) { return a.Threshold > b.Threshold; });
 }
 
 bool PlaceBreakDown(const TEarthPiece& piece, int32_t progress, int32_t width, int32_t height,
