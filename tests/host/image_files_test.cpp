@@ -167,6 +167,22 @@ TEST_F(FilesTest, Y4mIsPlanar444WithEveryPixel) {
   EXPECT_EQ(ReadBytes("v.y4m"), header + frame + frame);
 }
 
+// The row conversion works sixteen pixels at a time where it can: every pixel, the fourth byte
+// set or not, in the vector part or the tail, gives what the per-pixel formulas give.
+TEST(Y4mRows, EveryPixelConvertsAsTheFormulasSay) {
+  std::vector<uint32_t> row = {0x00000000u, 0xFFFFFFFFu, 0x00FF0000u, 0x0000FF00u,
+                               0x000000FFu, 0xFF00FFFFu, 0x80FFFF00u, 0x00808080u};
+  for (uint32_t k = 0; row.size() < 16 * 7 + 5; ++k) row.push_back(k * 2654435761u);
+  std::vector<uint8_t> y(row.size()), u(row.size()), v(row.size());
+  y4m::ConvertRow(row.data(), int32_t(row.size()), y.data(), u.data(), v.data());
+  for (size_t x = 0; x < row.size(); ++x) {
+    const uint32_t r = RedOf(row[x]), g = GreenOf(row[x]), b = BlueOf(row[x]);
+    ASSERT_EQ(y[x], y4m::Luma(r, g, b)) << x;
+    ASSERT_EQ(u[x], y4m::BlueDifference(r, g, b)) << x;
+    ASSERT_EQ(v[x], y4m::RedDifference(r, g, b)) << x;
+  }
+}
+
 TEST_F(FilesTest, AFrameFolderTakesBackItsFramesUnlessCommitted) {
   {
     // One thread compressing, so two frames fill the ring and the third writes out the first.
