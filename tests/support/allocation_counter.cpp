@@ -46,3 +46,23 @@ void operator delete[](void* p, size_t) noexcept {
   std::free(p);
 }
 #pragma GCC diagnostic pop
+
+namespace testhost {
+
+int64_t FrameAllocations(TDXTransition& transition, const Picture& from, const Picture& to) {
+  Picture stage = from, snapshot = from, source = to;
+  const TRect rect{0, 0, from.width, from.height};
+  transition.BeginTransition(snapshot.Surface(), from.width, from.height, rect);
+  transition.StepTransition(source.Surface(), stage.Surface(), rect, 0, 255);
+  transition.StepTransition(source.Surface(), stage.Surface(), rect, 0, 255);
+  const int64_t before = AllocationCount();
+  for (int32_t progress = 1; progress <= 255; progress = progress < 251 ? progress + 5 : 255) {
+    transition.StepTransition(source.Surface(), stage.Surface(), rect, progress, 255);
+    if (progress == 255) break;
+  }
+  const int64_t made = AllocationCount() - before;
+  transition.EndTransition();
+  return made;
+}
+
+}  // namespace testhost
