@@ -7,6 +7,8 @@ change of a rendered pixel (or of the PNG bytes), not a fault that was already t
   scripts/pixel_reference.py record SUMS   render and write the sums
   scripts/pixel_reference.py check SUMS    render and compare; non-zero exit on any difference
 
+scripts/pixel_reference.sums holds the sums at 1920x1080 and 4096x2160 (zlib of Debian 12).
+
 Options: --mervo PATH (build/release/bin/mervo), --sizes 1920x1080,4096x2160, --jobs N.
 The pictures are generated here (no files needed): a colour pattern and a drop with alpha."""
 import argparse
@@ -137,12 +139,14 @@ def main():
     lines = [line for run in runs for line in run]
     if args.action == "record":
         with open(args.sums, "w") as f:
+            f.write("# Regression golden: the program's own frames when recorded (not an independent\n"
+                    "# expectation). PNG bytes depend on zlib, so record again on another machine.\n")
             f.write("\n".join(lines) + "\n")
         print(f"recorded {len(lines)} frames in {args.sums}")
         return 0
     with open(args.sums) as f:
         expected = f.read().split("\n")
-    expected = [line for line in expected if line]
+    expected = [line for line in expected if line and not line.startswith("#")]
     want = {l.split("  ", 1)[1]: l.split("  ", 1)[0] for l in expected}
     got = {l.split("  ", 1)[1]: l.split("  ", 1)[0] for l in lines}
     differ = sorted(k for k in want.keys() | got.keys() if want.get(k) != got.get(k))
