@@ -18,13 +18,15 @@
 #include "host/lib/frame_sink.h"
 #include "host/lib/host_error.h"
 #include "host/lib/image_files.h"
+#include "host/lib/memory_budget.h"
 #include "host/lib/output_file.h"
 
 namespace host {
 namespace {
 
-// Frames held in the ring at once stay within this many bytes (at least one frame is).
-constexpr size_t kRingBytes = size_t(512) << 20;
+// Frames held in the ring at once stay within this many bytes, and within a quarter of what the
+// process can still have (at least one frame is held).
+constexpr int64_t kRingBytes = int64_t(512) << 20;
 
 // How many threads compress, and how many frames wait or are being compressed at once.
 struct PoolSize {
@@ -37,7 +39,9 @@ PoolSize PoolFor(int32_t width, int32_t height, int32_t wanted_threads) {
   const int threads = wanted_threads > 0 ? wanted_threads : cores;
   const size_t frame_bytes = std::max<size_t>(1, size_t(width) * size_t(height) * 4);
   // One slot more than threads lets this thread fill a slot while every thread is busy.
-  const size_t slots = std::clamp<size_t>(kRingBytes / frame_bytes, 1, size_t(threads) + 1);
+  const int64_t ring = std::min(kRingBytes, AvailableMemory() / 4);
+  const size_t slots =
+      std::clamp<size_t>(size_t(std::max<int64_t>(ring, 0)) / frame_bytes, 1, size_t(threads) + 1);
   return {int(std::min<size_t>(size_t(threads), slots)), slots};
 }
 
