@@ -45,6 +45,9 @@ void PreviewRun::SeekTo(int32_t elapsed) {
 
 void PreviewRun::Begin() {
   try {
+    // Every run starts from the generator's state at load, so that a replay after scrubbing
+    // back draws the same numbers as the first run did (Fire, Wind and Earth never reseed).
+    scene_.plugin->ResetGenerator();
     transition_.reset(scene_.plugin->CreateTransition(scene_.asset, scene_.movie));
   } catch (const HostError& error) {
     error_ = error.what();
