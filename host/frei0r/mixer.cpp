@@ -117,10 +117,6 @@ void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* 
   SharedPlugin& shared = SharedPlugin::Get();
   const size_t pixels = size_t(width_) * size_t(height_);
   if (LooksLikeBand(time, inframe1)) shared.AddBandSize(unsigned(width_), unsigned(height_));
-  if (last_frame_ && time > last_time_ &&
-      (learned_interval_ == 0 || time - last_time_ < learned_interval_)) {
-    learned_interval_ = time - last_time_;
-  }
   last_time_ = time;
   last_frame_ = inframe1;
   if (shared.IsBandSize(unsigned(width_), unsigned(height_))) {
@@ -129,7 +125,14 @@ void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* 
         "needs the whole frame; leave threads unset or at 1");
   }
   Prepare();
-  const int64_t elapsed = ElapsedAt(time);
+  const double ms = ElapsedAt(time);
+  if (last_ms_ && ms > *last_ms_ &&
+      (learned_interval_ == 0 || ms - *last_ms_ < learned_interval_)) {
+    learned_interval_ = std::max(ms - *last_ms_, 1.0);  // at most 1000 steps a second
+  }
+  last_ms_ = ms;
+  // Far outside the run either way; clamped so that rounding stays defined.
+  const int64_t elapsed = std::llround(std::clamp(ms, -1e12, 1e12));
   if (elapsed < 0) {
     CopyFrame(inframe1, out, pixels);  // the run has not begun
     return;
@@ -171,6 +174,8 @@ void Mixer::Prepare() {
   prepared_ = true;
   prepared_values_ = values_;
   setup_error_.clear();
+  learned_interval_ = 0;
+  last_ms_.reset();
   try {
     CheckFits("a frame of " + std::to_string(width_) + " x " + std::to_string(height_), width_,
               height_, kMixerBytesPerPixel);
@@ -199,19 +204,17 @@ void Mixer::Prepare() {
   }
 }
 
-int64_t Mixer::ElapsedAt(double time) const {
-  const double ms = values_.use_progress ? values_.progress * setup_->duration
-                                         : (time - setup_->run.start) * 1000.0;
-  // Far outside the run either way; clamped so that rounding stays defined.
-  return std::llround(std::clamp(ms, -1e12, 1e12));
+double Mixer::ElapsedAt(double time) const {
+  return values_.use_progress ? values_.progress * setup_->duration
+                              : (time - setup_->run.start) * 1000.0;
 }
 
 void Mixer::PlanSteps(int64_t elapsed) {
-  // The frame interval a replay steps at: the fps parameter's, or the shortest time between
+  // The frame interval a replay steps at: the fps parameter's, or the shortest step between
   // two of the host's calls so far (30 a second until two calls tell).
-  const double interval_ms =
-      setup_->run.fps ? 1000.0 / *setup_->run.fps
-                      : (learned_interval_ > 0 ? learned_interval_ * 1000.0 : 1000.0 / 30);
+  const double interval_ms = setup_->run.fps
+                                 ? 1000.0 / *setup_->run.fps
+                                 : (learned_interval_ > 0 ? learned_interval_ : 1000.0 / 30);
   plan_.clear();
   for (int64_t k = 0;; ++k) {
     const int64_t at = std::llround(double(k) * interval_ms);

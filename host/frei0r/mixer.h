@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ class Mixer {
 
   void UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* inframe2, uint32_t* out);
   void Prepare();
-  int64_t ElapsedAt(double time) const;
+  // The asked position in the run in milliseconds, unrounded.
+  double ElapsedAt(double time) const;
   void PlanSteps(int64_t elapsed);
   bool Continues() const;
   void Restart(const uint32_t* inframe1, const uint32_t* inframe2);
@@ -59,8 +61,10 @@ class Mixer {
   std::string setup_error_;  // why the prepared values give no run
   std::unique_ptr<Setup> setup_;
 
-  // The learned frame interval (fps "auto"), in seconds; 0 until two calls told it.
+  // The learned frame interval (fps "auto") in milliseconds of the run, from the positions the
+  // calls asked for (their times, or their progress); 0 until two calls told it.
   double learned_interval_ = 0;
+  std::optional<double> last_ms_;
   double last_time_ = -1;
   const uint32_t* last_frame_ = nullptr;
 

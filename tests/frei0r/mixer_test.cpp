@@ -148,6 +148,32 @@ TEST(Frei0rMixer, AJumpOrAStepBackGivesTheFrameOfAStraightRun) {
   }
 }
 
+TEST(Frei0rMixer, AutoLearnsTheStepFromTheCalls) {
+  // A 25 fps host, and one that moves the progress over a 41-frame composition: a replay steps
+  // where the calls did once two of them told the step.
+  const std::vector<std::pair<std::string, std::string>> by_time = {{"kind", "Real Fire"},
+                                                                    {"fps", "auto"}};
+  const std::vector<std::pair<std::string, std::string>> by_progress = {
+      {"kind", "Sand"}, {"fps", "auto"}, {"use_progress", "1"}};
+  for (const bool progress : {false, true}) {
+    SCOPED_TRACE(progress ? "progress" : "time");
+    const auto& params = progress ? by_progress : by_time;
+    const auto effect = progress ? "wind" : "fire";
+    const auto ask = [&](Instance& mixer, int n) {
+      if (progress) mixer.Set("progress", std::to_string(n / 40.0));
+      return mixer.At(n / 25.0);
+    };
+    std::vector<Frame> straight;
+    Instance run(effect, params);
+    for (int n = 0; n < 30; ++n) straight.push_back(ask(run, n));
+    Instance seeking(effect, params);
+    ask(seeking, 0);
+    ask(seeking, 1);
+    EXPECT_EQ(ask(seeking, 27), straight[27]);
+    EXPECT_EQ(ask(seeking, 6), straight[6]);
+  }
+}
+
 TEST(Frei0rMixer, InstancesTakingTurnsGiveTheFramesOfEachAlone) {
   // Both draw from the plug-in's one generator; each restarts when the other drew since.
   const std::vector<std::pair<std::string, std::string>> fire_params = {{"kind", "Real Fire"}};
