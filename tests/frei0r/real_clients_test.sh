@@ -3,7 +3,7 @@
 # pictures, and every frame equals mervo render's frame for the same settings, seed and
 # elapsed times, pixel for pixel (both decoded to RGB by ffmpeg). Exit 77 when a client is
 # missing.
-#   real_clients_test.sh BUILD_DIR melt|melt-threads|melt-two|gst
+#   real_clients_test.sh BUILD_DIR melt|melt-threads|melt-two|melt-progress|gst
 set -euo pipefail
 build=$1
 client=$2
@@ -84,6 +84,7 @@ melt_out() {  # melt_out DIR EXTRA-CONSUMER-PROPERTIES -- TIMELINE...
 
 status=0
 for c in "${cases[@]}"; do
+  [ "$client" = melt-progress ] && break
   IFS='|' read -r -a f <<<"$c"
   effect=${f[0]}
   params=() options=()
@@ -115,7 +116,7 @@ for c in "${cases[@]}"; do
       compare "out_$effect" 0 "ref_$effect" || status=1
       ;;
   esac
-  [ "$status" = 0 ] && [ "$client" != melt-two ] && echo "ok: $client $effect"
+  [ "$status" = 0 ] && [[ $client != melt-two && $client != melt-progress ]] && echo "ok: $client $effect"
 done
 
 if [ "$client" = melt-two ]; then
@@ -129,5 +130,17 @@ if [ "$client" = melt-two ]; then
   compare two 1 ref_water || status=1
   compare two 91 ref_earth || status=1
   [ "$status" = 0 ] && echo "ok: two transitions on one timeline"
+fi
+if [ "$client" = melt-progress ]; then
+  # As Kdenlive drives a composition: the progress animated from 0 to 1 over its 45 frames and
+  # the step learned from the calls; three threads.
+  melt_out progress "real_time=-3 out=45" a.png out=99 -track b.png out=99 \
+    -transition frei0r.mervo_earth in=0 out=44 a_track=0 b_track=1 kind=1 \
+    "progress=0=0;44=1" use_progress=1 fps=auto
+  frames=44  # the 45th has progress 1: the new picture
+  elapsed=$(python3 -c "print(','.join(str(int(n / 44 * 2000 + 0.5)) for n in range(44)))")
+  reference ref_progress earth --kind 1
+  compare progress 1 ref_progress || status=1
+  [ "$status" = 0 ] && echo "ok: progress animated over a composition"
 fi
 exit $status
