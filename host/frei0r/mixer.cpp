@@ -36,11 +36,6 @@ void CopyFrame(const uint32_t* from, uint32_t* to, size_t count) {
   if (from != to) std::memmove(to, from, count * 4);
 }
 
-// The protocol takes the source picture through a non-const surface; the plug-in only reads it.
-MervoSurface SourceSurface(const Picture& picture) {
-  return SurfaceOf(const_cast<Picture&>(picture));
-}
-
 }  // namespace
 
 struct Mixer::Setup {
@@ -145,8 +140,8 @@ void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* 
   if (!Continues()) Restart(inframe1, inframe2);
   if (taken_.size() < plan_.size()) {
     FrameToPicture(inframe2, source_);
-    const MervoSurface first = SourceSurface(first_source_);
-    const MervoSurface current = SourceSurface(source_);
+    const MervoSurface first = SourceSurfaceOf(first_source_);
+    const MervoSurface current = SourceSurfaceOf(source_);
     // Steps a straight run took before this frame took the incoming picture of their own
     // frames; the engine reads it only at the first step, which is the run's first frame.
     while (!ended_ && taken_.size() < plan_.size()) {
@@ -247,12 +242,12 @@ void Mixer::Restart(const uint32_t* inframe1, const uint32_t* inframe2) {
   const Plugin& plugin = *setup_->plugin;
   plugin.ResetGenerator(setup_->run.seed);
   transition_.reset(plugin.CreateTransition(setup_->asset.get(), &setup_->cast));
-  const MervoSurface snapshot = SourceSurface(old_);
+  const MervoSurface snapshot = SourceSurfaceOf(old_);
   const MervoRect rect = RectOf(stage_);
   const MervoResult result = transition_->vtbl->begin(transition_.get(), &snapshot, &rect);
   if (MERVO_FAILED(result)) {
     const std::string why = TransitionError(transition_.get(), result);
-    EndRun(SourceSurface(first_source_));
+    EndRun(SourceSurfaceOf(first_source_));
     throw HostError("starting the transition: " + why);
   }
 }
