@@ -230,7 +230,9 @@ bool Mixer::Continues() const {
 }
 
 void Mixer::Restart(const uint32_t* inframe1, const uint32_t* inframe2) {
-  if (!kept_) {
+  // A request for the run's first step is its first frame, whatever came before: its pictures
+  // become the run's (the editor may have put another clip there).
+  if (!kept_ || plan_.size() == 1) {
     FrameToPicture(inframe1, old_);
     FrameToPicture(inframe2, first_source_);
     kept_ = true;

@@ -8,7 +8,8 @@
 // shared generator since) restarts it: generator reset to `seed`, begin, and the steps from 0
 // at the frame interval up to the asked time. The first frame of a run gives the old picture
 // (inframe1) and the incoming one (inframe2); both are kept and serve every restart while the
-// parameters stay, so a seek gives the frame a straight run gives.
+// parameters stay, so a seek gives the frame a straight run gives. A request for the first
+// frame itself takes them afresh.
 #pragma once
 
 #include <cstdint>

@@ -31,10 +31,12 @@ const Plugin& SharedPlugin::plugin() {
   if (!load_error_.empty()) throw HostError(load_error_);
   std::vector<std::string> folders;
   if (const char* env = std::getenv("MERVO_PLUGINS"); env && *env) folders.push_back(env);
-  if (const std::string own = OwnFolder(); !own.empty()) folders.push_back(own);
+  if (const std::string own = OwnFolder(); !own.empty()) {
+    folders.push_back(std::filesystem::path(own).lexically_normal().string());
+  }
   try {
     // A fixed clock: every run resets the generator to its instance's seed.
-    plugin_ = Plugin::LoadFrom(folders, 0u);
+    plugin_ = Plugin::LoadFrom(folders, 0u, "set $MERVO_PLUGINS to the folder that holds it");
   } catch (const HostError& error) {
     load_error_ = error.what();
     throw;

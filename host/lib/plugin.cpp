@@ -70,11 +70,12 @@ std::vector<std::string> PluginSearchPath(const std::string& plugins_option) {
 
 std::unique_ptr<Plugin> Plugin::Load(const std::string& plugins_option,
                                      std::optional<uint32_t> seed) {
-  return LoadFrom(PluginSearchPath(plugins_option), seed);
+  return LoadFrom(PluginSearchPath(plugins_option), seed,
+                  "say where it is with --plugins DIR or $MERVO_PLUGINS");
 }
 
 std::unique_ptr<Plugin> Plugin::LoadFrom(const std::vector<std::string>& folders,
-                                         std::optional<uint32_t> seed) {
+                                         std::optional<uint32_t> seed, const std::string& hint) {
   std::string searched;
   for (const std::string& folder : folders) {
     const std::string candidate = (std::filesystem::path(folder) / kLibraryName).string();
@@ -92,7 +93,7 @@ std::unique_ptr<Plugin> Plugin::LoadFrom(const std::vector<std::string>& folders
     return plugin;
   }
   throw HostError(std::string("cannot find the plug-in ") + kLibraryName + " (searched " +
-                  searched + "); say where it is with --plugins DIR or $MERVO_PLUGINS");
+                  searched + "); " + hint);
 }
 
 // The library stays loaded until the process ends: objects it made may be released late.

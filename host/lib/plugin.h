@@ -53,9 +53,10 @@ class Plugin {
   // that many milliseconds after midnight. Raises HostError when there is no usable library.
   static std::unique_ptr<Plugin> Load(const std::string& plugins_option,
                                       std::optional<uint32_t> seed);
-  // The same from the first of `folders` that holds the library.
+  // The same from the first of `folders` that holds the library; `hint` ends the message when
+  // none does ("say where it is with ...").
   static std::unique_ptr<Plugin> LoadFrom(const std::vector<std::string>& folders,
-                                          std::optional<uint32_t> seed);
+                                          std::optional<uint32_t> seed, const std::string& hint);
   ~Plugin();
 
   // Puts the plug-in's random generator back as if it had just been loaded with its clock at

@@ -203,6 +203,9 @@ TEST(Frei0rMixer, TheOldPictureIsTheFirstFramesAndStaysOverRestarts) {
   moving.AtFrame(25);
   // A restart while the outgoing clip shows another frame keeps the first one's picture.
   EXPECT_EQ(moving.At(20 / 30.0, Pattern(9)), expected);
+  // Asking for the first frame again takes its pictures afresh.
+  EXPECT_EQ(moving.At(0, Pattern(9)), Pattern(9));
+  EXPECT_NE(moving.At(20 / 30.0), expected);
 }
 
 TEST(Frei0rMixer, ProgressStandsForTheTimeWhenAsked) {
