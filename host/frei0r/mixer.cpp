@@ -144,10 +144,10 @@ void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* 
     const MervoSurface current = SourceSurfaceOf(source_);
     // Steps a straight run took before this frame took the incoming picture of their own
     // frames; the engine reads it only at the first step, which is the run's first frame.
+    generator_use_ = shared.NextGeneratorUse();
     while (!ended_ && taken_.size() < plan_.size()) {
       Step(taken_.size(), taken_.size() + 1 == plan_.size() ? current : first);
     }
-    generator_use_ = shared.NextGeneratorUse();
   }
   if (ended_) {
     CopyFrame(inframe2, out, pixels);
@@ -242,6 +242,7 @@ void Mixer::Restart(const uint32_t* inframe1, const uint32_t* inframe2) {
   ended_ = false;
   stage_.pixels = old_.pixels;
   const Plugin& plugin = *setup_->plugin;
+  generator_use_ = SharedPlugin::Get().NextGeneratorUse();
   plugin.ResetGenerator(setup_->run.seed);
   transition_.reset(plugin.CreateTransition(setup_->asset.get(), &setup_->cast));
   const MervoSurface snapshot = SourceSurfaceOf(old_);

@@ -27,7 +27,8 @@ class SharedPlugin {
   // is kept and raised again on every later use.
   const Plugin& plugin();
 
-  // The generator's users: every stretch of calls that drew from it takes a new number.
+  // The generator's users: every stretch of calls that may draw from it takes a new number
+  // first, so that a run knows whether the generator is still as its own last step left it.
   uint64_t generator_use() const { return generator_use_; }
   uint64_t NextGeneratorUse() { return ++generator_use_; }
 

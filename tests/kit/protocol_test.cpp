@@ -122,6 +122,36 @@ TEST(KitProtocol, FirstCallSeedsTheGeneratorFromTheHostClock) {
   std::filesystem::remove(copy);
 }
 
+TEST(KitProtocol, ResettingTheGeneratorSeedsItAsTheStartUpDid) {
+  const auto copy =
+      std::filesystem::temp_directory_path() / ("kit_reset_" + std::to_string(::getpid()) + ".x32");
+  std::filesystem::copy_file(TEST_PLUGIN_PATH, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    abihost::Library fresh(copy.string());
+    const auto reset =
+        reinterpret_cast<MervoDllResetGeneratorFn>(fresh.Symbol("DllResetGenerator"));
+    ASSERT_NE(reset, nullptr);
+    const auto seed = [&] {
+      MervoAsset* asset = nullptr;
+      EXPECT_EQ(fresh.GetClassObject(&kAssetId, nullptr, reinterpret_cast<void**>(&asset)),
+                MERVO_S_OK);
+      const int32_t value = IntField(asset, "Seed");
+      asset->vtbl->release(asset);
+      return value;
+    };
+    // As the first call, the reset is the start-up seeding: a later first connection keeps it.
+    ASSERT_EQ(reset(86400000u + 250), MERVO_S_OK);  // the clock's value within a day
+    uint32_t now = 45296789;
+    MervoHostServices services{sizeof(MervoHostServices), MERVO_PROTOCOL_VERSION, FixedClock, &now};
+    ASSERT_EQ(fresh.GetInterface(&services, nullptr), MERVO_S_OK);
+    EXPECT_EQ(seed(), 250);
+    ASSERT_EQ(reset(7), MERVO_S_OK);
+    EXPECT_EQ(seed(), 7);
+  }
+  std::filesystem::remove(copy);
+}
+
 TEST(KitProtocol, PublishesRegistryEntriesOfAssetClassesOnly) {
   MervoRegistrar* registrar = nullptr;
   ASSERT_EQ(Plugin().GetClassObject(&kLibraryId, nullptr, reinterpret_cast<void**>(&registrar)),
