@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
 #include "host/frei0r/shared_plugin.h"
 #include "host/lib/asset_settings.h"
 #include "host/lib/host_error.h"
-#include "host/lib/image_files.h"
 #include "host/lib/memory_budget.h"
 
 namespace host::frei0r {
@@ -179,12 +177,8 @@ void Mixer::Prepare() {
     setup->effect = &setup->plugin->FindEffect(effect_name_);
     setup->run = ParseRunSettings(values_);
     setup->duration = setup->run.duration.value_or(setup->effect->default_duration);
-    setup->cast.AddLibrary("Internal");
-    if (!setup->run.cast.empty()) {
-      const std::string member = std::filesystem::path(setup->run.cast).stem().string();
-      setup->cast.AddMember(1, 1, member).SetPicture(ReadPicture(setup->run.cast, "cast"));
-      if (!setup->run.settings.member) setup->run.settings.member = member;
-    }
+    const std::string member = SetUpCast(setup->cast, setup->run.cast);
+    if (!member.empty() && !setup->run.settings.member) setup->run.settings.member = member;
     setup->asset = OpenAsset(*setup->plugin, setup->effect->asset_class, &setup->holder,
                              setup->run.stored, "settings");
     ApplySettings(*setup->effect, setup->asset.get(), setup->run.settings, OptionNaming::Parameter);
