@@ -13,8 +13,8 @@
 namespace host::frei0r {
 namespace {
 
-// What an instance holds per pixel besides the host's usual three surfaces: its copies of the
-// old and the incoming picture of the run's first frame.
+// What an instance costs per pixel: what a stage costs the mervo program, and the two more
+// pictures an instance keeps (the old and the incoming picture of the run's first frame).
 constexpr int64_t kMixerBytesPerPixel = kStageBytesPerPixel + 8;
 
 // Frames are BGRA8888, the engine's byte order; its pictures carry 0 in the fourth byte.

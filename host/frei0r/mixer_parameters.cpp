@@ -26,7 +26,8 @@ constexpr ParameterInfo kParameters[kParameterCount] = {
      "A stored settings stream in base64, as a movie file keeps it; the settings above apply on "
      "top",
      ""},
-    {"duration", F0R_PARAM_STRING, "Duration of the run in milliseconds; empty: 2000", ""},
+    {"duration", F0R_PARAM_STRING,
+     "Duration of the run in milliseconds; empty: the effect's own, 2000", ""},
     {"seed", F0R_PARAM_STRING,
      "The random layout: milliseconds after midnight, 0 to 86399999, as mervo render --seed", "0"},
     {"start", F0R_PARAM_STRING, "The host's time in seconds at which the run begins", "0"},
