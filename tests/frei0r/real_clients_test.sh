@@ -57,14 +57,28 @@ cases=(
 
 raw() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1; }
 
-# compare DIR FIRST: DIR/f%04d.png from FIRST on against mervo's frames, then the frame after.
+# The RGB bytes of COUNT numbered frames from START: DIR/PATTERN (ffmpeg's image sequence).
+raw_frames() {
+  ffmpeg -v error -start_number "$3" -i "$1/$2" -frames:v "$4" -f rawvideo -pix_fmt rgb24 -
+}
+
+# same_frames A-DIR A-PATTERN A-START B-DIR B-PATTERN B-START COUNT WHAT: the frames agree, or
+# the first that does not is named.
+same_frames() {
+  raw_frames "$1" "$2" "$3" "$7" >a.rgb
+  raw_frames "$4" "$5" "$6" "$7" >b.rgb
+  local frame_bytes=$((320 * 240 * 3)) at
+  [ "$(stat -c %s a.rgb)" = $(($7 * frame_bytes)) ] || { echo "FAIL: $8: frames missing"; return 1; }
+  at=$(cmp a.rgb b.rgb | sed -n 's/.* byte \([0-9]*\).*/\1/p')
+  [ -z "$at" ] && cmp -s a.rgb b.rgb && return 0
+  echo "FAIL: $8: frame $(((${at:-1} - 1) / frame_bytes)) differs"
+  return 1
+}
+
+# compare DIR FIRST REF: DIR/f%04d.png from FIRST on against mervo's frames, then the frame after.
 compare() {
-  local dir=$1 first=$2 ref=$3 n
-  for ((n = 0; n < frames; n++)); do
-    if [ "$(raw "$dir/$(printf f%04d.png $((first + n)))")" != "$(raw "$ref/$(printf %04d.png $n)")" ]; then
-      echo "FAIL: $dir frame $n differs from mervo render's"; return 1
-    fi
-  done
+  local dir=$1 first=$2 ref=$3
+  same_frames "$dir" f%04d.png "$first" "$ref" %04d.png 0 "$frames" "$dir against $ref" || return 1
   if [ "$(raw "$dir/$(printf f%04d.png $((first + frames)))")" != "$(raw "$ref/final.png")" ]; then
     echo "FAIL: $dir: the frame after the transition is not the new picture"; return 1
   fi
@@ -118,6 +132,17 @@ for c in "${cases[@]}"; do
   esac
   [ "$status" = 0 ] && [[ $client != melt-two && $client != melt-progress ]] && echo "ok: $client $effect"
 done
+
+if [ "$client" = melt ]; then
+  # Rendering only frames 30 to 59: the first request lands mid-run and replays it; each frame
+  # equals the straight run's.
+  melt_out jump "real_time=-1 in=30 out=$((frames - 1))" a.png out=99 -track b.png out=99 \
+    -transition frei0r.mervo_fire in=0 out=$((frames - 1)) a_track=0 b_track=1 \
+    "kind=Burning Page" "start_color=#20FF40"
+  same_frames jump f%04d.png 1 ref_fire %04d.png 30 $((frames - 30)) "frames after a jump" ||
+    status=1
+  [ "$status" = 0 ] && echo "ok: a jump into the run"
+fi
 
 if [ "$client" = melt-two ]; then
   # Two Mervo transitions on one timeline, Water and then Earth, each from its own start: their
