@@ -21,11 +21,9 @@ struct Kind {
   const char* effect;
   const char* kind;
 };
-constexpr Kind kKinds[] = {{"water", "Reflect"},
-                           {"fire", "Burning Page"},
-                           {"fire", "Real Fire"},
-                           {"wind", "Explosion"},
-                           {"earth", "Puzzle"}};
+// Fire, Wind and Earth, whose kinds need no cast picture; Wind "Explosion" costs the most.
+constexpr Kind kKinds[] = {
+    {"fire", "Burning Page"}, {"fire", "Real Fire"}, {"wind", "Explosion"}, {"earth", "Puzzle"}};
 
 template <class Fn>
 Fn Symbol(void* handle, const char* name) {
