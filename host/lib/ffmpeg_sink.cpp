@@ -1,5 +1,7 @@
-// Video files made by the ffmpeg program: raw RGB frames piped into it, no shell in between.
-// Formats that subsample colour need even sizes; odd ones get one black column or row.
+// Video files made by the ffmpeg program: raw frames piped into it, no shell in between, in the
+// stage's own layout (ffmpeg's "bgr0": blue, green, red and a byte it ignores), so that our
+// side converts nothing and sends a whole frame in one write. Formats that subsample colour need
+// even sizes; odd ones get one black column or row.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -93,7 +95,7 @@ class FfmpegSink : public FrameSink {
     height_ = options.height;
     padded_width_ = format.even_sizes ? (width_ + 1) & ~1 : width_;
     padded_height_ = format.even_sizes ? (height_ + 1) & ~1 : height_;
-    row_.assign(size_t(padded_width_) * 3, 0);
+    row_.assign(size_t(padded_width_), 0u);
     Start(program, options.fps, format);
   }
 
@@ -107,20 +109,18 @@ class FfmpegSink : public FrameSink {
   }
 
   void WriteFrame(const Picture& stage) override {
-    const int32_t width = width_;  // a local, so that the byte stores cannot alias it
-    for (int32_t y = 0; y < height_; ++y) {
-      const uint32_t* in = stage.Row(y);
-      uint8_t* out = row_.data();
-      for (int32_t x = 0; x < width; ++x) {
-        out[3 * x + 0] = uint8_t(RedOf(in[x]));
-        out[3 * x + 1] = uint8_t(GreenOf(in[x]));
-        out[3 * x + 2] = uint8_t(BlueOf(in[x]));
+    if (padded_width_ == width_) {
+      Send(stage.pixels.data(), stage.pixels.size() * 4);
+    } else {
+      // Each row with its black column after it.
+      for (int32_t y = 0; y < height_; ++y) {
+        std::copy(stage.Row(y), stage.Row(y) + width_, row_.begin());
+        Send(row_.data(), row_.size() * 4);
       }
-      Send(row_.data(), row_.size());
     }
     if (padded_height_ > height_) {
-      std::fill(row_.begin(), row_.end(), 0);
-      Send(row_.data(), row_.size());
+      std::fill(row_.begin(), row_.end(), 0u);
+      Send(row_.data(), row_.size() * 4);
     }
     ++frames_;
   }
@@ -144,7 +144,7 @@ class FfmpegSink : public FrameSink {
         "-loglevel", "error",
         "-nostdin",  "-y",
         "-f",        "rawvideo",
-        "-pix_fmt",  "rgb24",
+        "-pix_fmt",  "bgr0",
         "-s",        std::to_string(padded_width_) + "x" + std::to_string(padded_height_),
         "-r",        std::to_string(fps),
         "-i",        "pipe:0"};
@@ -178,7 +178,8 @@ class FfmpegSink : public FrameSink {
     }
   }
 
-  void Send(const uint8_t* data, size_t size) {
+  void Send(const void* bytes, size_t size) {
+    const char* data = static_cast<const char*>(bytes);
     while (size > 0) {
       const ssize_t n = write(input_, data, size);
       if (n < 0 && errno == EINTR) continue;
@@ -210,7 +211,7 @@ class FfmpegSink : public FrameSink {
   TemporaryPath temp_;
   std::string path_;
   int32_t width_ = 0, height_ = 0, padded_width_ = 0, padded_height_ = 0;
-  std::vector<uint8_t> row_;
+  std::vector<uint32_t> row_;  // one padded row
   pid_t pid_ = -1;
   int input_ = -1;
   int errors_ = -1;

@@ -30,6 +30,8 @@ struct SinkOptions {
   // Folders of frames: write the final stage as "final.png" (one transition) rather than as
   // the next numbered frame (a movie).
   bool final_png = true;
+  // Folders of frames: how many threads compress the PNG files, 0 for one per core.
+  int32_t png_threads = 0;
 };
 
 // OUT ending in "/" or naming a folder: PNG frames "0000.png", ...; ".y4m"; ".mp4", ".webm",
