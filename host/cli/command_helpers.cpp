@@ -38,8 +38,8 @@ void AddAssetOptions(CLI::App& cmd, AssetOptions& o) {
                  "A settings stream as the asset writes it; the options above apply on top");
 }
 
-AssetPtr PrepareAsset(const Plugin& plugin, const Effect& effect, AssetOptions& o,
-                      HostCast& cast, HostMember& holder) {
+AssetPtr PrepareAsset(const Plugin& plugin, const Effect& effect, AssetOptions& o, HostCast& cast,
+                      HostMember& holder) {
   cast.AddLibrary("Internal");
   if (!o.cast.empty()) {
     const std::string name = std::filesystem::path(o.cast).stem().string();

@@ -33,8 +33,10 @@ struct JoinOptions {
   std::optional<uint32_t> seed;
 };
 
-// A path as the movie stores it: relative to the movie's folder where there is a way.
-std::string MoviePath(const std::string& path, const fs::path& folder) {
+// A path as the movie stores it: relative to the movie's folder where there is a way; as given
+// for a movie that is not saved.
+std::string MoviePath(const std::string& path, const fs::path& folder, bool saved) {
+  if (!saved) return path;
   std::error_code error;
   const fs::path relative = fs::relative(fs::absolute(path), fs::absolute(folder), error);
   return error || relative.empty() ? fs::absolute(path).string() : relative.string();
@@ -73,8 +75,10 @@ int Join(const CommonOptions& common, JoinOptions& o) {
   const int32_t duration = o.duration.value_or(effect.default_duration);
 
   const std::string movie_path = o.save_movie.empty() ? "join" : o.save_movie;
-  const fs::path folder = fs::path(movie_path).parent_path();
-  if (!folder.empty() && !fs::is_directory(folder)) {
+  const fs::path folder = fs::path(movie_path).parent_path().empty()
+                              ? fs::path(".")
+                              : fs::path(movie_path).parent_path();
+  if (!fs::is_directory(folder)) {
     throw HostError("cannot write " + o.save_movie + ": the folder " + folder.string() +
                     " does not exist");
   }
@@ -83,7 +87,7 @@ int Join(const CommonOptions& common, JoinOptions& o) {
   Json score = Json::array();
   for (size_t i = 0; i < o.items.size(); ++i) {
     if (i > 0) score.push_back(TransitionItem(effect, holder, asset.get(), duration));
-    const std::string path = MoviePath(o.items[i], folder);
+    const std::string path = MoviePath(o.items[i], folder, !o.save_movie.empty());
     if (IsPictureFile(o.items[i])) {
       score.push_back(Json{{"frame", path}, {"duration", o.still}});
     } else {
@@ -99,7 +103,7 @@ int Join(const CommonOptions& common, JoinOptions& o) {
   if (!o.asset.cast.empty()) {
     const Json member = {{"number", 1},
                          {"name", fs::path(o.asset.cast).stem().string()},
-                         {"picture", MoviePath(o.asset.cast, folder)}};
+                         {"picture", MoviePath(o.asset.cast, folder, !o.save_movie.empty())}};
     document["cast"] = Json::array({Json{{"name", "Internal"}, {"members", {member}}}});
   }
   document["score"] = score;
@@ -135,7 +139,8 @@ void AddJoinCommand(CLI::App& app, const CommonOptions& common, CommandRun& run)
   cmd->add_option("--transition", o.transition,
                   "The effect by its symbol, and optionally its kind: Water or Water:splash")
       ->required();
-  cmd->add_option("--duration", o.duration, "Each transition's duration in ms (the effect's default)")
+  cmd->add_option("--duration", o.duration,
+                  "Each transition's duration in ms (the effect's default)")
       ->check(CLI::NonNegativeNumber);
   cmd->add_option("--still", o.still, "How long each picture shows, in ms")
       ->capture_default_str()

@@ -76,7 +76,8 @@ void PrintTiming(const RunOutcome& outcome, double total_seconds) {
 struct Ends {
   explicit Ends(const RenderOptions& o) {
     if (IsPictureFile(o.from)) {
-      if (o.from_time) throw HostError("--from-time needs a video FROM; " + o.from + " is a picture");
+      if (o.from_time)
+        throw HostError("--from-time needs a video FROM; " + o.from + " is a picture");
       stage = ReadPicture(o.from, "FROM", kStageBytesPerPixel);
       DropAlpha(stage);
     } else {
@@ -85,8 +86,7 @@ struct Ends {
       from_time = o.from_time.value_or(from_clip->duration_ms);
       if (from_time > from_clip->duration_ms) {
         throw HostError("FROM: " + o.from + " is " + std::to_string(from_clip->duration_ms) +
-                        " ms long: --from-time " + std::to_string(from_time) +
-                        " is past its end");
+                        " ms long: --from-time " + std::to_string(from_time) + " is past its end");
       }
       stage = ClipFrameAt(*from_clip, from_time, from_clip->width, from_clip->height);
     }

@@ -52,11 +52,27 @@ void AddPiece(int fd, const AudioPiece& piece, int64_t total) {
   ChildOptions options;
   options.read_stdout = true;
   ChildProcess decoder(FindProgram("ffmpeg"),
-                       {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-ss",
-                        Seconds(piece.in_ms / 1000.0), "-i", "file:" + clip.path, "-map", "0:a:0",
-                        "-vn", "-t", Seconds(double(length) / kAudioRate), "-ac",
-                        std::to_string(kAudioChannels), "-ar", std::to_string(kAudioRate), "-f",
-                        "f32le", "pipe:1"},
+                       {"ffmpeg",
+                        "-hide_banner",
+                        "-loglevel",
+                        "error",
+                        "-nostdin",
+                        "-ss",
+                        Seconds(piece.in_ms / 1000.0),
+                        "-i",
+                        "file:" + clip.path,
+                        "-map",
+                        "0:a:0",
+                        "-vn",
+                        "-t",
+                        Seconds(double(length) / kAudioRate),
+                        "-ac",
+                        std::to_string(kAudioChannels),
+                        "-ar",
+                        std::to_string(kAudioRate),
+                        "-f",
+                        "f32le",
+                        "pipe:1"},
                        options);
   std::vector<float> in(size_t(kChunk * kAudioChannels)), mix(in.size());
   int64_t done = 0;
@@ -78,9 +94,10 @@ void AddPiece(int fd, const AudioPiece& piece, int64_t total) {
     done += got;
     if (got < want) break;
   }
-  if (!ExitedCleanly(decoder.Wait())) {
-    const std::string reason = decoder.LastErrorLine();
-    throw HostError(clip.where + ": the sound of " + clip.path + " cannot be decoded" +
+  const int status = decoder.Wait();
+  const std::string reason = decoder.LastErrorLine();
+  if (!ExitedCleanly(status) || !reason.empty()) {
+    throw HostError(clip.where + ": the sound of " + clip.path + " is damaged or truncated" +
                     (reason.empty() ? "" : ": " + reason));
   }
 }

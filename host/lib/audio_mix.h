@@ -22,8 +22,8 @@ int64_t AudioSampleOf(int64_t frame, int32_t fps);
 // One clip's sound in the output, in samples (per channel) of the output's time.
 struct AudioPiece {
   const ClipInfo* clip = nullptr;
-  int64_t in_ms = 0;     // where in the clip the sound starts
-  int64_t start = 0;     // where in the output
+  int64_t in_ms = 0;  // where in the clip the sound starts
+  int64_t start = 0;  // where in the output
   int64_t length = 0;
   int64_t fade_in = 0;   // the first samples rise from silence...
   int64_t fade_out = 0;  // ... and the last fall to it, on quarter sine waves

@@ -129,7 +129,14 @@ std::string ChildProcess::LastErrorLine() const {
   }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   const size_t newline = text.find_last_of('\n');
-  return newline == std::string::npos ? text : text.substr(newline + 1);
+  std::string line = newline == std::string::npos ? text : text.substr(newline + 1);
+  // ffmpeg's "[mov,mp4,m4a @ 0x5581fad4c440] " names a component and an address: noise here.
+  const size_t tag_end = line.find("] ");
+  if (!line.empty() && line[0] == '[' && tag_end != std::string::npos &&
+      line.find(" @ ") < tag_end) {
+    line = line.substr(tag_end + 2);
+  }
+  return line;
 }
 
 bool ExitedCleanly(int status) {

@@ -42,8 +42,8 @@ struct MovieEntry {
   bool is_clip = false;
   std::string frame;  // pictures: the path, resolved
   int32_t duration = 0;
-  std::string clip;  // clips: the path, resolved
-  int32_t in = 0;    // ms into the clip
+  std::string clip;                      // clips: the path, resolved
+  int32_t in = 0;                        // ms into the clip
   std::optional<int32_t> clip_duration;  // absent: the rest of the clip
   MovieTransition transition;
 };

@@ -97,8 +97,8 @@ void PlanItems(const Plugin& plugin, const Movie& movie, MoviePlan& plan) {
       item.effect = &EffectOf(plugin, movie, entry.transition);
       item.duration = entry.transition.duration.value_or(item.effect->default_duration);
       item.steps = StepTimesAtFps(item.duration, movie.fps);
-      item.in_clip_time = (i > 0 && movie.score[i - 1].is_clip) ||
-                          (i + 1 < count && movie.score[i + 1].is_clip);
+      item.in_clip_time =
+          (i > 0 && movie.score[i - 1].is_clip) || (i + 1 < count && movie.score[i + 1].is_clip);
       item.shared = item.in_clip_time ? FramesFor(item.duration, movie.fps) : 0;
     } else if (entry.is_clip) {
       item.clip = ProbeClip(entry.clip, ItemWhere(movie, i, "clip"));
@@ -149,10 +149,9 @@ void PlanPositions(const Movie& movie, MoviePlan& plan) {
       position = item.start + item.frames;
       const int64_t first = AudioSampleOf(item.start, movie.fps);
       const int64_t end = AudioSampleOf(position, movie.fps);
-      plan.sound.push_back(AudioPiece{
-          &item.clip, entry.in, first, end - first,
-          AudioSampleOf(item.start + item.before, movie.fps) - first,
-          end - AudioSampleOf(position - item.after, movie.fps)});
+      plan.sound.push_back(AudioPiece{&item.clip, entry.in, first, end - first,
+                                      AudioSampleOf(item.start + item.before, movie.fps) - first,
+                                      end - AudioSampleOf(position - item.after, movie.fps)});
     } else {
       position += FramesFor(entry.duration, movie.fps);
     }
@@ -171,8 +170,7 @@ MoviePlan PlanMovie(const Plugin& plugin, const Movie& movie,
 
 std::unique_ptr<VideoSource> OpenClip(const Movie& movie, const MovieEntry& entry,
                                       const ItemPlan& item) {
-  return std::make_unique<VideoSource>(item.clip, entry.in, movie.fps, movie.width,
-                                       movie.height);
+  return std::make_unique<VideoSource>(item.clip, entry.in, movie.fps, movie.width, movie.height);
 }
 
 }  // namespace

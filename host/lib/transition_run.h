@@ -38,9 +38,9 @@ struct RunOutcome {
 
 // Runs a new transition object of the asset from `stage` (what is shown now) to `target` (the
 // picture it leads to, already of the stage's size; or the request's source). Writes the stage
-// after every step and the final stage to `sink`. Afterwards `stage` holds exactly the target. Raises HostError only
-// when the transition cannot be created or the sink fails; errors of the transition itself end
-// it and are reported in the outcome.
+// after every step and the final stage to `sink`. Afterwards `stage` holds exactly the target.
+// Raises HostError only when the transition cannot be created or the sink fails; errors of the
+// transition itself end it and are reported in the outcome.
 RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Picture& stage,
                          const Picture& target, FrameSink& sink, Progress* progress);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -47,11 +49,28 @@ std::string Program(const std::string& name, const ClipInfo& clip) {
 // timestamps kept as the file has them, so that filters can pick frames by them.
 std::vector<std::string> DecodeArguments(const ClipInfo& clip, int64_t seek_ms,
                                          const std::string& filter) {
-  return {"ffmpeg",      "-hide_banner", "-loglevel", "error",    "-nostdin",
-          "-copyts",     "-noaccurate_seek",           "-ss",     Seconds(seek_ms / 1000.0),
-          "-i",          FileArgument(clip.path),      "-map",    "0:v:0",
-          "-an",         "-sn",          "-vf",        filter,     "-f",
-          "rawvideo",    "-pix_fmt",     "bgr0",       "pipe:1"};
+  return {"ffmpeg",
+          "-hide_banner",
+          "-loglevel",
+          "error",
+          "-nostdin",
+          "-copyts",
+          "-noaccurate_seek",
+          "-ss",
+          Seconds(seek_ms / 1000.0),
+          "-i",
+          FileArgument(clip.path),
+          "-map",
+          "0:v:0",
+          "-an",
+          "-sn",
+          "-vf",
+          filter,
+          "-f",
+          "rawvideo",
+          "-pix_fmt",
+          "bgr0",
+          "pipe:1"};
 }
 
 std::unique_ptr<ChildProcess> StartDecoder(const ClipInfo& clip, int64_t seek_ms,
@@ -67,11 +86,12 @@ bool ReadFrame(ChildProcess& decoder, Picture& frame) {
   return decoder.Read(frame.pixels.data(), bytes) == bytes;
 }
 
+// ffmpeg decodes what it can of a damaged or truncated file and says so only on stderr.
 void CheckDecoderEnded(ChildProcess& decoder, const ClipInfo& clip) {
   const int status = decoder.Wait();
-  if (!ExitedCleanly(status)) {
-    const std::string reason = decoder.LastErrorLine();
-    Unreadable(clip, "cannot be decoded" + (reason.empty() ? "" : ": " + reason));
+  const std::string reason = decoder.LastErrorLine();
+  if (!ExitedCleanly(status) || !reason.empty()) {
+    Unreadable(clip, "is damaged or truncated" + (reason.empty() ? "" : ": " + reason));
   }
 }
 
@@ -107,6 +127,12 @@ double NumberOf(const nlohmann::json& object, const char* key) {
 }  // namespace
 
 bool IsPictureFile(const std::string& path) {
+  // A picture's own name says so even when its bytes are wrong: the picture reader says why.
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* picture : {".png", ".jpg", ".jpeg", ".bmp"}) {
+    if (extension == picture) return true;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;  // the picture reader says why it cannot be read
   unsigned char head[4] = {};
@@ -125,7 +151,7 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   options.read_stdout = true;
   ChildProcess probe(Program("ffprobe", clip),
                      {"ffprobe", "-v", "error", "-show_entries",
-                      "format=duration,start_time:stream=codec_type,width,height:stream_tags="
+                      "format=format_name,duration,start_time:stream=codec_type,width,height:stream_tags="
                       "rotate:stream_side_data=rotation",
                       "-of", "json", FileArgument(path)},
                      options);
@@ -136,6 +162,10 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   }
   const nlohmann::json info = nlohmann::json::parse(text, nullptr, false);
   if (info.is_discarded() || !info.contains("streams")) Unreadable(clip, "is not a video");
+  // ffmpeg shows any text file as a terminal animation: not what anyone means by a video.
+  if (info.contains("format") && info["format"].value("format_name", "") == "tty") {
+    Unreadable(clip, "is not a video (it reads as text)");
+  }
   const nlohmann::json* video = nullptr;
   for (const auto& stream : info["streams"]) {
     const std::string type = stream.value("codec_type", "");
@@ -167,8 +197,7 @@ Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
   // From the key frame before, every frame up to the wanted time; the last one read wins.
   at_ms = std::min(at_ms, clip.duration_ms);
   const int64_t seek_ms = std::max<int64_t>(0, std::min(at_ms, clip.duration_ms - 1000));
-  const std::string end =
-      Seconds(clip.start_seconds + at_ms / 1000.0 + kLateSeconds + 0.0000005);
+  const std::string end = Seconds(clip.start_seconds + at_ms / 1000.0 + kLateSeconds + 0.0000005);
   const std::unique_ptr<ChildProcess> decoder = StartDecoder(clip, seek_ms, "trim=end=" + end);
   Picture latest(clip.width, clip.height), next(clip.width, clip.height);
   bool any = false;
@@ -195,8 +224,8 @@ VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32
   // The fps filter gives, for output frame k, the latest frame at or before start + k / fps;
   // the frames move earlier by the lateness allowed (moving the grid instead would cut the
   // clip's last frame off at its end).
-  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) + "/TB,fps=" +
-                             std::to_string(fps) +
+  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) +
+                             "/TB,fps=" + std::to_string(fps) +
                              ":round=up:start_time=" + Seconds(clip.start_seconds + in_ms / 1000.0);
   decoder_ = StartDecoder(clip, in_ms, filter);
 }

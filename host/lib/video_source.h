@@ -20,10 +20,10 @@ class ChildProcess;
 
 struct ClipInfo {
   std::string path;
-  std::string where;        // names the clip in messages: "TO", "movie.json: score[2].clip"
-  int32_t width = 0;        // upright, after rotation
+  std::string where;  // names the clip in messages: "TO", "movie.json: score[2].clip"
+  int32_t width = 0;  // upright, after rotation
   int32_t height = 0;
-  int64_t duration_ms = 0;  // the container's duration
+  int64_t duration_ms = 0;   // the container's duration
   double start_seconds = 0;  // the container's first timestamp
   bool has_audio = false;
 };
@@ -38,8 +38,7 @@ bool IsPictureFile(const std::string& path);
 
 // The clip's latest frame whose timestamp is at most `at_ms` (its last frame for an `at_ms`
 // past its end), fitted to the stage.
-Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
-                    int32_t stage_height);
+Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width, int32_t stage_height);
 
 // The grid index of the latest frame at F frames a second that is not after `elapsed_ms`:
 // k for k * 1000 div F, so step times in whole milliseconds land on their own frames.
