@@ -7,16 +7,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "host/lib/host_error.h"
 
 extern char** environ;
 
 namespace host {
+namespace {
+
+constexpr int kPipeBytes = 1 << 20;
+
+}  // namespace
 
 std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -45,6 +52,8 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     throw HostError("cannot start " + program + ": " + std::strerror(errno));
   }
   output_ = pipe_fds[0];
+  // Frames are megabytes: a larger pipe means far fewer switches between the two processes.
+  if (output_ >= 0) fcntl(output_, F_SETPIPE_SZ, kPipeBytes);
   char error_name[] = "/tmp/mervo-child-XXXXXX";
   errors_ = mkostemp(error_name, O_CLOEXEC);
   if (errors_ >= 0) unlink(error_name);
@@ -137,6 +146,11 @@ std::string ChildProcess::LastErrorLine() const {
     line = line.substr(tag_end + 2);
   }
   return line;
+}
+
+std::string ThreadedScaleFilter() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return "scale=threads=" + std::to_string(std::clamp(cores, 1u, 4u));
 }
 
 bool ExitedCleanly(int status) {

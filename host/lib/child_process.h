@@ -46,6 +46,10 @@ class ChildProcess {
   int status_ = 0;
 };
 
+// ffmpeg's filter that converts pixel formats, on several threads: left to itself, ffmpeg
+// converts a frame on one thread between decoding and encoding, and that dominates the run.
+std::string ThreadedScaleFilter();
+
 // True when a status from Wait says the program exited with 0.
 bool ExitedCleanly(int status);
 

@@ -41,6 +41,7 @@ struct Format {
   std::vector<std::string> encoder;
   bool even_sizes;
   std::vector<std::string> sound = {};
+  bool threaded_scale = true;  // false where the arguments hold a filter graph of their own
 };
 
 const Format* FormatOf(const std::string& path) {
@@ -66,6 +67,8 @@ const Format* FormatOf(const std::string& path) {
        "gif",
        {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse", "-loop",
         "0"},
+       false,
+       {},
        false},
   };
   const std::string extension = Lower(std::filesystem::path(path).extension().string());
@@ -73,6 +76,19 @@ const Format* FormatOf(const std::string& path) {
     if (extension == format.extension) return &format;
   }
   return nullptr;
+}
+
+// The encoder's environment: ours, and unless the user set glibc's tunables, a malloc that keeps
+// frame-sized blocks on its heap. ffmpeg allocates a new buffer for every raw frame it reads;
+// glibc would map and unmap each one, and the page faults of that cost more than the copies.
+std::vector<char*> EncoderEnvironment() {
+  static std::string tunables =
+      "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456";
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  if (!std::getenv("GLIBC_TUNABLES")) env.push_back(tunables.data());
+  env.push_back(nullptr);
+  return env;
 }
 
 // The mixed sound as the encoder's second input, read from its fd 3.
@@ -173,6 +189,7 @@ class FfmpegSink : public FrameSink {
       const std::vector<std::string> input = SoundInputArguments();
       args.insert(args.end(), input.begin(), input.end());
     }
+    if (format.threaded_scale) args.insert(args.end(), {"-vf", ThreadedScaleFilter()});
     args.insert(args.end(), format.encoder.begin(), format.encoder.end());
     if (sound) {
       const std::vector<std::string> output = SoundOutputArguments(format);
@@ -188,6 +205,8 @@ class FfmpegSink : public FrameSink {
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
       throw HostError("cannot start ffmpeg: " + std::string(std::strerror(errno)));
     input_ = pipe_fds[1];
+    // Frames are megabytes: a larger pipe means far fewer switches between the two processes.
+    fcntl(input_, F_SETPIPE_SZ, 1 << 20);
     // ffmpeg's own messages go to an unnamed file, read back when it fails.
     char error_name[] = "/tmp/mervo-ffmpeg-XXXXXX";
     errors_ = mkostemp(error_name, O_CLOEXEC);
@@ -199,8 +218,9 @@ class FfmpegSink : public FrameSink {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (errors_ >= 0) posix_spawn_file_actions_adddup2(&actions, errors_, 2);
     if (sound) posix_spawn_file_actions_adddup2(&actions, sound->fd(), 3);
+    std::vector<char*> env = EncoderEnvironment();
     const int spawned =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[0]);
     if (spawned != 0) {

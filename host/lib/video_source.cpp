@@ -1,9 +1,9 @@
 #include "host/lib/video_source.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -149,12 +149,13 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   clip.where = where;
   ChildOptions options;
   options.read_stdout = true;
-  ChildProcess probe(Program("ffprobe", clip),
-                     {"ffprobe", "-v", "error", "-show_entries",
-                      "format=format_name,duration,start_time:stream=codec_type,width,height:stream_tags="
-                      "rotate:stream_side_data=rotation",
-                      "-of", "json", FileArgument(path)},
-                     options);
+  ChildProcess probe(
+      Program("ffprobe", clip),
+      {"ffprobe", "-v", "error", "-show_entries",
+       "format=format_name,duration,start_time:stream=codec_type,width,height:stream_tags="
+       "rotate:stream_side_data=rotation",
+       "-of", "json", FileArgument(path)},
+      options);
   const std::string text = probe.ReadAll();
   if (!ExitedCleanly(probe.Wait())) {
     const std::string reason = probe.LastErrorLine();
