@@ -49,6 +49,18 @@ std::string ChooseFile(const char* title, const char* filter, bool save,
 }
 
 constexpr const char* kPictureFilter = "Pictures\t*.{png,jpg,jpeg,bmp}";
+constexpr const char* kPictureOrVideoFilter =
+    "Pictures and videos\t*.{png,jpg,jpeg,bmp,mp4,mkv,webm,mov,avi,m4v,gif}";
+
+// FROM or TO from a file: a picture, or a video clip (FROM its last frame, TO its first).
+Picture ReadPictureOrClipFrame(const std::string& path, const char* role,
+                               std::optional<ClipInfo>* clip) {
+  if (IsPictureFile(path)) return ReadPicture(path, role, kStageBytesPerPixel);
+  ClipInfo info = ProbeClip(path, role);
+  Picture frame = ClipFrameAt(info, clip ? 0 : info.duration_ms, info.width, info.height);
+  if (clip) *clip = std::move(info);
+  return frame;
+}
 
 template <class Action>
 void Guarded(Action&& action) {
@@ -191,11 +203,13 @@ void Studio::BuildWindow() {
       this);
   y -= 12;
   button("Open FROM picture...", [](Fl_Widget*, void* data) {
-    const std::string path = ChooseFile("Open the FROM picture", kPictureFilter, false);
+    const std::string path =
+        ChooseFile("Open the FROM picture or video", kPictureOrVideoFilter, false);
     if (!path.empty()) static_cast<Studio*>(data)->OpenFrom(path);
   });
   button("Open TO picture...", [](Fl_Widget*, void* data) {
-    const std::string path = ChooseFile("Open the TO picture", kPictureFilter, false);
+    const std::string path =
+        ChooseFile("Open the TO picture or video", kPictureOrVideoFilter, false);
     if (!path.empty()) static_cast<Studio*>(data)->OpenTo(path);
   });
   button("Open cast picture...", [](Fl_Widget*, void* data) {
@@ -254,6 +268,16 @@ void Studio::FitPictures() {
   };
   from_ = fit(scene_.from, "FROM");
   to_ = fit(scene_.to, "TO");
+  to_playing_.reset();
+  if (scene_.to_clip) {
+    to_playing_ =
+        std::make_unique<ClipPlayback>(*scene_.to_clip, scene_.width, scene_.height, scene_.fps);
+  }
+}
+
+std::function<const Picture&(int32_t)> Studio::ToAt() {
+  if (!to_playing_) return {};
+  return [this](int32_t elapsed) -> const Picture& { return to_playing_->At(elapsed); };
 }
 
 void Studio::ShowKinds() {
@@ -279,8 +303,9 @@ void Studio::ShowStatus(const std::string& text) {
 void Studio::NewRun() {
   const int32_t at = int32_t(slider_->value());
   run_.reset();
-  run_ = std::make_unique<PreviewRun>(PreviewScene{&plugin_, asset_.get(), scene_.cast.get(),
-                                                   &from_, &to_, scene_.duration, scene_.fps});
+  run_ =
+      std::make_unique<PreviewRun>(PreviewScene{&plugin_, asset_.get(), scene_.cast.get(), &from_,
+                                                &to_, scene_.duration, scene_.fps, ToAt()});
   SeekTo(at);
 }
 
@@ -376,7 +401,7 @@ void Studio::OpenOptions() {
 
 void Studio::OpenFrom(const std::string& path) {
   Guarded([&] {
-    Picture picture = ReadPicture(path, "FROM", kStageBytesPerPixel);
+    Picture picture = ReadPictureOrClipFrame(path, "FROM", nullptr);
     Pause();
     run_.reset();
     scene_.from = std::move(picture);
@@ -391,10 +416,12 @@ void Studio::OpenFrom(const std::string& path) {
 
 void Studio::OpenTo(const std::string& path) {
   Guarded([&] {
-    Picture picture = ReadPicture(path, "TO");
+    std::optional<ClipInfo> clip;
+    Picture picture = ReadPictureOrClipFrame(path, "TO", &clip);
     Pause();
     run_.reset();
     scene_.to = std::move(picture);
+    scene_.to_clip = std::move(clip);
     FitPictures();
   });
   NewRun();
@@ -422,8 +449,9 @@ void Studio::ExportVideo() {
                                      true, "transition.mp4");
   if (out.empty()) return;
   Guarded([&] {
-    const std::string done = ExportTransition(ExportRequest{
-        &plugin_, asset_.get(), scene_.cast.get(), &from_, &to_, scene_.duration, scene_.fps, out});
+    const std::string done =
+        ExportTransition(ExportRequest{&plugin_, asset_.get(), scene_.cast.get(), &from_, &to_,
+                                       ToAt(), scene_.duration, scene_.fps, out});
     fl_message("%s", done.c_str());
   });
   // The export ran the asset's own transition: the preview starts afresh.
