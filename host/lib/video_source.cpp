@@ -81,9 +81,12 @@ std::unique_ptr<ChildProcess> StartDecoder(const ClipInfo& clip, int64_t seek_ms
                                         DecodeArguments(clip, seek_ms, filter), options);
 }
 
+// ffmpeg leaves the fourth byte of bgr0 undefined (255 from a YUV clip); stage pictures hold 0.
 bool ReadFrame(ChildProcess& decoder, Picture& frame) {
   const size_t bytes = frame.pixels.size() * sizeof(uint32_t);
-  return decoder.Read(frame.pixels.data(), bytes) == bytes;
+  if (decoder.Read(frame.pixels.data(), bytes) != bytes) return false;
+  DropAlpha(frame);
+  return true;
 }
 
 // ffmpeg decodes what it can of a damaged or truncated file and says so only on stderr.

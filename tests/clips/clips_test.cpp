@@ -10,6 +10,7 @@
 
 #include "host/lib/frame_sink.h"
 #include "host/lib/image_files.h"
+#include "host/lib/video_source.h"
 #include "tests/clips/clip_files.h"
 #include "tests/host/program_runner.h"
 
@@ -215,6 +216,20 @@ TEST_F(ClipsTest, RotationMetadataIsHonoured) {
   const Picture first = ReadPicture(Path("out/0000.png"), "frame");
   EXPECT_EQ(first.width, kHeight);
   EXPECT_EQ(first.height, kWidth);
+}
+
+TEST_F(ClipsTest, FramesReachTheStageWithZeroInTheFourthByte) {
+  // From YUV, ffmpeg's bgr0 rows carry 255 in the byte it calls unused.
+  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=1", "-c:v", "libx264",
+                      Path("yuv.mp4")}));
+  const ClipInfo clip = ProbeClip(Path("yuv.mp4"), "TO");
+  VideoSource source(clip, 0, 30, kWidth, kHeight);
+  for (const Picture* frame : {&source.Frame(0), &source.Frame(40)}) {
+    for (uint32_t p : frame->pixels) ASSERT_EQ(p >> 24, 0u);
+  }
+  EXPECT_TRUE(source.held_last());
+  const Picture last = ClipFrameAt(clip, clip.duration_ms, kWidth, kHeight);
+  for (uint32_t p : last.pixels) ASSERT_EQ(p >> 24, 0u);
 }
 
 TEST_F(ClipsTest, BadClipsAreRefusedNamingTheFileAndLeaveNothingBehind) {
