@@ -133,6 +133,11 @@ int Render(const CommonOptions& common, RenderOptions& o) {
 
   Ends ends(o);
   Picture& stage = ends.stage;
+  if (ends.to_clip && ends.to_time + o.duration > ends.to_clip->duration_ms) {
+    Warn("TO: " + o.to + " is " + std::to_string(ends.to_clip->duration_ms) +
+         " ms long, shorter than --to-time + --duration (" +
+         std::to_string(ends.to_time + o.duration) + " ms): its last frame holds");
+  }
 
   HostCast cast;
   HostMember holder;

@@ -185,6 +185,16 @@ TEST_F(ClipsTest, ShortClipHoldsItsLastFrameAndSaysSoOnce) {
   // The second transition starts on the short clip's frame 15, which is its last, 8.
   EXPECT_EQ(RedAt(frames[60], kWidth - 1, 0), 8);
   EXPECT_EQ(GreenOf(frames[60].At(kWidth - 1, 0)), 77u);
+
+  // render: TO shorter than the run holds its last frame under the later steps.
+  const RunResult render = Probe({"render", "ClipProbeAsset", Path("a.mkv"), Path("short.mkv"),
+                                  "--duration", "500", "-o", Path("render/")});
+  ASSERT_EQ(render.status, 0) << render.err;
+  EXPECT_EQ(Count(render.err, "last frame holds"), 1) << render.err;
+  const std::vector<Picture> steps = ReadFrames(Path("render"));
+  ASSERT_EQ(steps.size(), 16u);
+  EXPECT_EQ(RedAt(steps[5], 0, 0), 5);
+  EXPECT_EQ(RedAt(steps[12], 0, 0), 8);
 }
 
 TEST_F(ClipsTest, OtherFrameRatesResampleToTheLatestFrameAndOtherSizesFit) {
