@@ -3,7 +3,7 @@
 # with `mervo join` and once with ffmpeg's own xfade + acrossfade, with the same encoder settings
 # (libx264 preset fast, crf 18, yuv420p; AAC 192k), side by side in one run; then the peak
 # memory of a join of three such clips. Prints the wall times, their ratio and the peak RSS.
-#   bench/join_vs_xfade.sh [BUILD_DIR (build/release)] [WORK_DIR (a temporary folder)]
+#   [REPEAT=3] bench/join_vs_xfade.sh [BUILD_DIR (build/release)] [WORK_DIR (a temporary folder)]
 set -euo pipefail
 
 build=${1:-build/release}
@@ -42,12 +42,22 @@ measure() {
   echo "$seconds"
 }
 
-mervo_s=$(measure "mervo join    " "$mervo" --quiet join a.mp4 b.mp4 --transition Water:splash \
-  --duration 1000 -o mervo.mp4)
-xfade_s=$(measure "ffmpeg xfade  " ffmpeg -hide_banner -loglevel error -y -i a.mp4 -i b.mp4 \
-  -filter_complex "[0:v][1:v]xfade=transition=fade:duration=1:offset=9[v];[0:a][1:a]acrossfade=d=1[a]" \
-  -map "[v]" -map "[a]" -c:v libx264 -preset fast -crf 18 -pix_fmt yuv420p -c:a aac -b:a 192k \
-  -movflags +faststart xfade.mp4)
+# The machine may be busy with other work: the two run in turns, REPEAT times (3), and the
+# medians are compared.
+repeat=${REPEAT:-3}
+mervo_times=() xfade_times=()
+for ((i = 0; i < repeat; ++i)); do
+  mervo_times+=("$(measure "mervo join    " "$mervo" --quiet join a.mp4 b.mp4 \
+    --transition Water:splash --duration 1000 -o mervo.mp4)")
+  xfade_times+=("$(measure "ffmpeg xfade  " ffmpeg -hide_banner -loglevel error -y -i a.mp4 -i b.mp4 \
+    -filter_complex "[0:v][1:v]xfade=transition=fade:duration=1:offset=9[v];[0:a][1:a]acrossfade=d=1[a]" \
+    -map "[v]" -map "[a]" -c:v libx264 -preset fast -crf 18 -pix_fmt yuv420p -c:a aac -b:a 192k \
+    -movflags +faststart xfade.mp4)")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+mervo_s=$(median "${mervo_times[@]}")
+xfade_s=$(median "${xfade_times[@]}")
+echo "median of $repeat: mervo join ${mervo_s} s, ffmpeg xfade ${xfade_s} s"
 echo "ratio mervo / ffmpeg: $(awk -v a="$mervo_s" -v b="$xfade_s" 'BEGIN { printf "%.3f", a / b }')"
 for f in mervo.mp4 xfade.mp4; do
   echo "$f: $(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$f") s"

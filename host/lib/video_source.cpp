@@ -49,28 +49,11 @@ std::string Program(const std::string& name, const ClipInfo& clip) {
 // timestamps kept as the file has them, so that filters can pick frames by them.
 std::vector<std::string> DecodeArguments(const ClipInfo& clip, int64_t seek_ms,
                                          const std::string& filter) {
-  return {"ffmpeg",
-          "-hide_banner",
-          "-loglevel",
-          "error",
-          "-nostdin",
-          "-copyts",
-          "-noaccurate_seek",
-          "-ss",
-          Seconds(seek_ms / 1000.0),
-          "-i",
-          FileArgument(clip.path),
-          "-map",
-          "0:v:0",
-          "-an",
-          "-sn",
-          "-vf",
-          filter,
-          "-f",
-          "rawvideo",
-          "-pix_fmt",
-          "bgr0",
-          "pipe:1"};
+  return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-copyts", "-noaccurate_seek",
+          "-ss", Seconds(seek_ms / 1000.0), "-i", FileArgument(clip.path), "-map", "0:v:0", "-an",
+          "-sn", "-vf", filter + "," + ThreadedScaleFilter() + ",format=bgr0",
+          // Each frame in one write, not in 32 KB pieces.
+          "-avioflags", "direct", "-f", "rawvideo", "-pix_fmt", "bgr0", "pipe:1"};
 }
 
 std::unique_ptr<ChildProcess> StartDecoder(const ClipInfo& clip, int64_t seek_ms,
