@@ -1,9 +1,7 @@
 // Helpers the commands share: the one-line warning, the --seed option and the settings options.
 #include <cstdio>
-#include <filesystem>
 
 #include "host/cli/commands.h"
-#include "host/lib/image_files.h"
 
 namespace host {
 
@@ -40,12 +38,8 @@ void AddAssetOptions(CLI::App& cmd, AssetOptions& o) {
 
 AssetPtr PrepareAsset(const Plugin& plugin, const Effect& effect, AssetOptions& o, HostCast& cast,
                       HostMember& holder) {
-  cast.AddLibrary("Internal");
-  if (!o.cast.empty()) {
-    const std::string name = std::filesystem::path(o.cast).stem().string();
-    cast.AddMember(1, 1, name).SetPicture(ReadPicture(o.cast, "cast"));
-    if (!o.settings.member) o.settings.member = name;
-  }
+  const std::string member = SetUpCast(cast, o.cast);
+  if (!member.empty() && !o.settings.member) o.settings.member = member;
   if (o.border) o.settings.border = true;
   if (o.no_border) o.settings.border = false;
   std::optional<std::vector<uint8_t>> stored;

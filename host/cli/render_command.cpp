@@ -1,7 +1,6 @@
 // mervo render EFFECT FROM TO [options]: one transition between two pictures.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 

@@ -12,11 +12,6 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The protocol takes the source picture through a non-const surface; the plug-in only reads it.
-MervoSurface SourceSurface(const Picture& picture) {
-  return SurfaceOf(const_cast<Picture&>(picture));
-}
-
 }  // namespace
 
 RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Picture& stage,
@@ -47,7 +42,7 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
   if (outcome.error.empty()) {
     for (const int32_t elapsed : *request.elapsed) {
       int32_t finished = 0;
-      const MervoSurface source = SourceSurface(source_at(elapsed));
+      const MervoSurface source = SourceSurfaceOf(source_at(elapsed));
       const auto stepped = Clock::now();
       const MervoResult result =
           t->vtbl->step(t, &source, &stage_surface, &rect, elapsed, request.duration, &finished);
@@ -83,7 +78,7 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
   }
 
   const Picture& last = source_at(request.duration);
-  const MervoSurface source = SourceSurface(last);
+  const MervoSurface source = SourceSurfaceOf(last);
   const MervoResult ended = t->vtbl->end(t, &source, &stage_surface, &rect);
   if (MERVO_FAILED(ended) && outcome.error.empty()) {
     outcome.error = "ending: " + TransitionError(t, ended);
