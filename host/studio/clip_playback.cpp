@@ -2,15 +2,15 @@
 
 namespace host::studio {
 
-ClipPlayback::ClipPlayback(ClipInfo clip, int32_t width, int32_t height, int32_t fps)
-    : clip_(std::move(clip)), width_(width), height_(height), fps_(fps) {}
+ClipPlayback::ClipPlayback(ClipInfo clip, int64_t in_ms, int32_t width, int32_t height, int32_t fps)
+    : clip_(std::move(clip)), in_ms_(in_ms), width_(width), height_(height), fps_(fps) {}
 
 ClipPlayback::~ClipPlayback() = default;
 
 const Picture& ClipPlayback::At(int32_t elapsed) {
   const int64_t index = GridFrameOf(elapsed, fps_);
   if (!source_ || index < index_) {
-    source_ = std::make_unique<VideoSource>(clip_, 0, fps_, width_, height_);
+    source_ = std::make_unique<VideoSource>(clip_, in_ms_, fps_, width_, height_);
   }
   index_ = index;
   return source_->Frame(index);

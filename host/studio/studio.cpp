@@ -111,12 +111,26 @@ StudioScene MovieScene(const Plugin& plugin, const std::string& path) {
   scene.effect = size_t(effect - plugin.effects().data());
   scene.settings = t.settings;
   scene.duration = t.duration.value_or(effect->default_duration);
-  // The pictures on either side of it; black where the score has none.
+  // The pictures on either side of it; black where the score has none. A clip before it gives
+  // its frame where the transition starts; a clip after it plays from its in-point.
   const auto frame_at = [&](ptrdiff_t index, const char* role) {
     if (index < 0 || size_t(index) >= movie.score.size() ||
         movie.score[size_t(index)].is_transition)
       return Picture(movie.width, movie.height);
-    return ReadPicture(movie.score[size_t(index)].frame, role);
+    const MovieEntry& entry = movie.score[size_t(index)];
+    if (!entry.is_clip) return ReadPicture(entry.frame, role);
+    ClipInfo clip =
+        ProbeClip(entry.clip, movie.path + ": score[" + std::to_string(index) + "].clip");
+    const int64_t length = entry.clip_duration.value_or(int32_t(clip.duration_ms - entry.in));
+    const int64_t at = index < first - movie.score.begin()
+                           ? entry.in + std::max<int64_t>(0, length - scene.duration)
+                           : entry.in;
+    Picture frame = ClipFrameAt(clip, at, clip.width, clip.height);
+    if (index > first - movie.score.begin()) {
+      scene.to_clip = std::move(clip);
+      scene.to_in = entry.in;
+    }
+    return frame;
   };
   const ptrdiff_t at = first - movie.score.begin();
   scene.from = frame_at(at - 1, "FROM");
@@ -270,8 +284,8 @@ void Studio::FitPictures() {
   to_ = fit(scene_.to, "TO");
   to_playing_.reset();
   if (scene_.to_clip) {
-    to_playing_ =
-        std::make_unique<ClipPlayback>(*scene_.to_clip, scene_.width, scene_.height, scene_.fps);
+    to_playing_ = std::make_unique<ClipPlayback>(*scene_.to_clip, scene_.to_in, scene_.width,
+                                                 scene_.height, scene_.fps);
   }
 }
 
@@ -422,6 +436,7 @@ void Studio::OpenTo(const std::string& path) {
     run_.reset();
     scene_.to = std::move(picture);
     scene_.to_clip = std::move(clip);
+    scene_.to_in = 0;
     FitPictures();
   });
   NewRun();

@@ -31,6 +31,7 @@ struct StudioScene {
   Picture from;  // as read; fitted to the stage when shown
   Picture to;
   std::optional<ClipInfo> to_clip;  // a video TO, which plays under the transition
+  int64_t to_in = 0;                // from this many ms into it
   std::unique_ptr<HostCast> cast;
   std::string member_name;  // given to new assets as their CastMemberName; may be empty
   size_t effect = 0;        // index among the plug-in's effects

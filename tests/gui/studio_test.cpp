@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "gui_driver.h"
 #include "host/lib/child_process.h"
@@ -88,6 +89,21 @@ TEST_F(StudioTest, VideoToPlaysAndTheRunEndsOnItsFrameAtTheDuration) {
   studio.OpenFrom(clip);
   studio.SeekTo(0);
   EXPECT_EQ(studio.run().stage().At(0, 0) & 0xFFFFFF, Rgb(89, 99, 0));
+
+  // A movie's clips: FROM where the transition starts in the clip before it, TO from its in-point.
+  const std::string movie = clip + ".json";
+  std::ofstream(movie) << R"({"format": "mervo-movie", "version": 2,
+      "stage": {"width": 64, "height": 48}, "score": [{"clip": ")"
+                       << clip << R"("}, {"transition": {"class":
+      "{5E396A67-D318-4D8E-A50D-834CA5CA7AE0}", "duration": 500}}, {"clip": ")"
+                       << clip << R"(", "in": 1000}]})";
+  Studio from_movie{TestPlugin(), MovieScene(TestPlugin(), movie)};
+  from_movie.SeekTo(0);
+  EXPECT_EQ(from_movie.run().stage().At(0, 0) & 0xFFFFFF, Rgb(75, 99, 0));  // 2500 ms
+  from_movie.SeekTo(500);
+  ASSERT_TRUE(from_movie.run().finished());
+  EXPECT_EQ(from_movie.run().stage().At(0, 0) & 0xFFFFFF, Rgb(45, 99, 0));  // 1000 + 500 ms
+  std::filesystem::remove(movie);
   std::filesystem::remove(clip);
 }
 
