@@ -32,13 +32,13 @@ measure() {
   while kill -0 "$timer" 2>/dev/null; do
     [ -n "$pid" ] || pid=$(pgrep -P "$timer" | head -1)
     if [ -n "$pid" ] && [ -r "/proc/$pid/status" ]; then
-      hwm=$(awk -v h="$hwm" '/VmHWM/ { print ($2 > h ? $2 : h) }' "/proc/$pid/status" || echo "$hwm")
+      hwm=$(awk -v h="$hwm" '/VmHWM/ { print ($2 > h ? $2 : h) }' "/proc/$pid/status" 2>/dev/null || echo "$hwm")
     fi
     sleep 0.05
   done
   wait "$timer"
   read -r seconds children < time.txt
-  echo "$label: ${seconds} s; peak RSS ${hwm:-?} kB itself, ${children} kB the largest process it waited for" >&2
+  echo "$label: ${seconds} s; peak RSS ${children} kB (the largest process of its tree); its own process ${hwm:-?} kB" >&2
   echo "$seconds"
 }
 
