@@ -27,7 +27,12 @@ make_clip c.mp4 550
 measure() {
   local label=$1
   shift
-  /usr/bin/time -f "%e %M" -o time.txt "$@" &
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f "%e %M" -o time.txt "$@" &
+  else  # without GNU time (Debian package "time"): the wall time only
+    (start=$(date +%s.%N); "$@"; awk -v s="$start" -v e="$(date +%s.%N)" \
+      'BEGIN { printf "%.2f ?\n", e - s }' > time.txt) &
+  fi
   local timer=$! pid="" hwm=0
   while kill -0 "$timer" 2>/dev/null; do
     [ -n "$pid" ] || pid=$(pgrep -P "$timer" | head -1)
