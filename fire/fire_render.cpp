@@ -122,7 +122,6 @@ void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TB
 
 void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_image,
                                              TBitmap& result, int32_t progress) {
-  bmp::CrossFade(old_image, 0, 0, progress, new_image, result);
   if (progress < 200) {
     const int32_t w = old_image.Width(), h = old_image.Height();
     for (int32_t n = 0; n <= w; ++n) {
@@ -133,7 +132,14 @@ void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_im
     }
   }
   FFlame->Step();
-  FFlame->DrawOnto(result);
+  // The cross-fade and the flame over it, a band of rows at a time: the flame is laid over each
+  // band while the band is still in the cache, rather than in a second pass over the frame. The
+  // flame does not read the frame, so its step may come first.
+  for (int32_t first = 0; first < result.Height(); first += kBandRows) {
+    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
+    FFlame->DrawOntoRows(result, first, kBandRows);
+  }
+  result.Changed();
 }
 
 // ---- 4 "Burning page 2" ----

@@ -47,6 +47,9 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // Number of entries of the "BurningCenter" band profile.
   static constexpr int32_t kRingWidthCount = 1256;
   static constexpr int32_t kFireSpotCount = 10;
+  // Rows that "Burning Page" cross-fades and then lays the flame over while they are in the
+  // cache: a few rows of even a 4096-pixel-wide frame stay within the second-level cache.
+  static constexpr int32_t kBandRows = 8;
 
   // Read-only views of the per-run state, for tests.
   const TBmp& CastBitmap() const { return *FCastBmp; }
