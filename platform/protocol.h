@@ -1,6 +1,6 @@
 /* protocol.h: ready */
 /*
- * The Mervo plug-in protocol, version 1: the C ABI between a host program and a transition
+ * The Mervo plug-in protocol, version 2: the C ABI between a host program and a transition
  * plug-in library (mervo.x32).
  *
  * This header is all a host needs of the plug-in side. It is plain C (C99 or later, and C++), uses
@@ -68,7 +68,7 @@ extern "C" {
 
 /* Bumped when something is added. Additions only ever append: new functions go at the end of a
  * table, new fields at the end of a struct; nothing is renamed, reordered or removed. */
-#define MERVO_PROTOCOL_VERSION 1u
+#define MERVO_PROTOCOL_VERSION 2u
 
 #if defined(_WIN32)
 #define MERVO_CALL __cdecl
@@ -478,6 +478,10 @@ typedef struct MervoLibraryInfo {
   uint32_t protocol_version; /* MERVO_PROTOCOL_VERSION of the plug-in */
   MervoGUID library_id;      /* the registration class's identifier */
   uint32_t class_count;      /* entries of the class table */
+  /* Protocol 2: the library's own version, "1.1.0"; valid until the library is unloaded.
+   * Filled only for a host whose services say protocol 2 or later (an older host's struct ends
+   * before it). */
+  const char* version;
 } MervoLibraryInfo;
 
 /* What DllGetClassObject needs besides the class. Unused members may be NULL. */

@@ -34,10 +34,12 @@ int main(int argc, char** argv) {
 #if MERVO_WITH_WINDOWS
   common.window_form_host = host::studio::WindowFormHostIfDisplay;
 #endif
+  app.set_version_flag("--version", std::string("mervo ") + MERVO_VERSION,
+                       "Print the program's version and exit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    return host::ReportParseError(app, error);
   }
   try {
     return run ? run() : 0;
