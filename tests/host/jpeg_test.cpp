@@ -2,13 +2,12 @@
 // Adobe's inverted form and YCCK) converted to RGB. Pictures of flat 8 x 8 blocks, which a JPEG
 // at quality 100 keeps nearly exactly, so every block's colour is known by hand.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 
 #include "host/lib/image_files.h"
 #include "tests/host/jpeg_writer.h"
+#include "tests/host/program_runner.h"
 
 namespace host::testing {
 namespace {
@@ -16,16 +15,7 @@ namespace {
 constexpr int kBlock = 8;
 constexpr int kTolerance = 3;
 
-class JpegTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("mervo-jpeg-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const std::string& name) { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
-};
+class JpegTest : public ScratchTest {};
 
 // Samples of a picture made of blocks: `grid` rows of block names, `colours` the samples of
 // each name (3 or 4 bytes).
