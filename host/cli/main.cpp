@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   app.fallthrough();
   host::CommonOptions common;
   app.add_option("--plugins", common.plugins,
-                 "Folder holding mervo.x32 (else $MERVO_PLUGINS, then the program's folder)");
+                 "Folder holding mervo.x32 (else $MERVO_PLUGINS, then the program's folder, then "
+                 "../lib/mervo beside it)");
   app.add_flag("-q,--quiet", common.quiet, "No progress bar");
   host::CommandRun run;
   host::AddRenderCommand(app, common, run);
