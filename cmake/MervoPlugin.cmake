@@ -1,11 +1,11 @@
 # mervo_plugin_library(TARGET NAME SOURCES... LIBS...): a plug-in shared object named NAME.x32
-# that exports the five entry points and nothing else.
+# that exports the entry points and nothing else.
 set(MERVO_PLUGIN_EXPORTS ${CMAKE_BINARY_DIR}/mervo_plugin_exports.map CACHE INTERNAL "")
 # Written through configure_file, which touches the file only when its text changes, so that
 # configuring again does not relink the plug-in.
 file(WRITE ${MERVO_PLUGIN_EXPORTS}.in
      "{\n  global:\n    DllGetClassForm;\n    DllCanUnloadNow;\n    DllGetClassObject;\n"
-     "    DllGetInterface;\n    DllGetClassInfo;\n  local:\n    *;\n};\n")
+     "    DllGetInterface;\n    DllGetClassInfo;\n    DllResetGenerator;\n  local:\n    *;\n};\n")
 configure_file(${MERVO_PLUGIN_EXPORTS}.in ${MERVO_PLUGIN_EXPORTS} COPYONLY)
 function(mervo_plugin_library name output_name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})

@@ -37,9 +37,9 @@
  *
  * A session
  * ---------
- *   1. Load the library and resolve the five entry points (below). On Windows they are also
+ *   1. Load the library and resolve the entry points (below). On Windows they are also
  *      exported by ordinal: DllGetClassForm 1, DllCanUnloadNow 2, DllGetClassObject 3,
- *      DllGetInterface 4, DllGetClassInfo 5.
+ *      DllGetInterface 4, DllGetClassInfo 5, DllResetGenerator 6.
  *   2. DllGetInterface(&services, &library): hand over the host's services (the clock) before
  *      anything else. The plug-in seeds its random generator from that clock in this first
  *      call; a host that calls anything else first gets a seed from the system clock.
@@ -54,6 +54,10 @@
  *      &transition) creates a transition for one run: begin, step until finished, end,
  *      release. Create a new transition object for every run.
  *   7. Release every object; DllCanUnloadNow answers MERVO_S_OK once none is alive.
+ *
+ * Added in version 2: DllResetGenerator (ordinal 6), which a host resolves by name and may go
+ * without; a library of version 1 does not export it. MervoLibraryInfo.version, filled for a
+ * host whose services say version 2 or later.
  */
 #ifndef MERVO_PLATFORM_PROTOCOL_H
 #define MERVO_PLATFORM_PROTOCOL_H
@@ -512,6 +516,13 @@ typedef MervoResult(MERVO_CALL* MervoDllGetInterfaceFn)(const MervoHostServices*
 /* 5. Entry `index` of the class table (registration order, from 0); MERVO_E_NOT_FOUND past
  *    the end. */
 typedef MervoResult(MERVO_CALL* MervoDllGetClassInfoFn)(uint32_t index, MervoClassInfo* info);
+/* 6. (version 2) Puts the random generator back as if the library had just been loaded while
+ *    the clock read `time_of_day` (milliseconds after midnight, taken modulo 86400000): the
+ *    seeding of start-up runs again with that value. Nothing else changes: the clock the host
+ *    handed over stays, and the constructors that reseed still read it. A host that replays a
+ *    run calls this before creating the run's transition, so that the replay draws the same
+ *    numbers. */
+typedef MervoResult(MERVO_CALL* MervoDllResetGeneratorFn)(uint32_t time_of_day);
 
 /* The entry points themselves, for the plug-in and for tests linked with it; a host that loads
  * the library resolves them by name into the pointer types above. */
@@ -524,6 +535,7 @@ MERVO_EXPORT MervoResult MERVO_CALL DllGetClassObject(const MervoGUID* class_id,
 MERVO_EXPORT MervoResult MERVO_CALL DllGetInterface(const MervoHostServices* services,
                                                     MervoLibraryInfo* library);
 MERVO_EXPORT MervoResult MERVO_CALL DllGetClassInfo(uint32_t index, MervoClassInfo* info);
+MERVO_EXPORT MervoResult MERVO_CALL DllResetGenerator(uint32_t time_of_day);
 
 #ifdef __cplusplus
 } /* extern "C" */

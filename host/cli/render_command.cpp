@@ -1,7 +1,6 @@
 // mervo render EFFECT FROM TO [options]: one transition between two pictures.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -92,12 +91,8 @@ int Render(const CommonOptions& common, RenderOptions& o) {
       FitToStage(ReadPicture(o.to, "TO"), stage.width, stage.height, "TO picture " + o.to);
 
   HostCast cast;
-  cast.AddLibrary("Internal");
-  if (!o.cast.empty()) {
-    const std::string name = std::filesystem::path(o.cast).stem().string();
-    cast.AddMember(1, 1, name).SetPicture(ReadPicture(o.cast, "cast"));
-    if (!o.settings.member) o.settings.member = name;
-  }
+  const std::string member = SetUpCast(cast, o.cast);
+  if (!member.empty() && !o.settings.member) o.settings.member = member;
   if (o.border) o.settings.border = true;
   if (o.no_border) o.settings.border = false;
 

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "host/lib/host_error.h"
 #include "host/lib/host_objects.h"
+#include "host/lib/image_files.h"
 
 namespace host {
 
@@ -45,6 +47,14 @@ std::vector<uint8_t> SaveSettings(MervoAsset* asset) {
                     " bytes of settings after counting " + std::to_string(counter.count));
   }
   return std::move(stream.bytes);
+}
+
+std::string SetUpCast(HostCast& cast, const std::string& cast_file) {
+  cast.AddLibrary("Internal");
+  if (cast_file.empty()) return "";
+  const std::string name = std::filesystem::path(cast_file).stem().string();
+  cast.AddMember(1, 1, name).SetPicture(ReadPicture(cast_file, "cast"));
+  return name;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& role) {

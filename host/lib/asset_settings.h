@@ -21,6 +21,11 @@ AssetPtr OpenAsset(const Plugin& plugin, const MervoGUID& asset_class, MervoMemb
 // real; raises HostError when the two runs disagree or the plug-in fails.
 std::vector<uint8_t> SaveSettings(MervoAsset* asset);
 
+// The cast of a single transition: cast library 1 ("Internal"), and with `cast_file` its
+// picture as member 1, named after the file's stem. Answers that name ("" without a file).
+// Raises HostError when the picture does not load.
+std::string SetUpCast(HostCast& cast, const std::string& cast_file);
+
 // A file's bytes; raises HostError naming it.
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& role);
 

@@ -52,6 +52,11 @@ inline MervoSurface SurfaceOf(Picture& picture) {
                       picture.height, picture.width * 4};
 }
 
+// The protocol takes a source picture through a non-const surface; the plug-in only reads it.
+inline MervoSurface SourceSurfaceOf(const Picture& picture) {
+  return SurfaceOf(const_cast<Picture&>(picture));
+}
+
 inline MervoRect RectOf(const Picture& picture) {
   return MervoRect{0, 0, picture.width, picture.height};
 }

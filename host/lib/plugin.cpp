@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -69,7 +70,12 @@ std::vector<std::string> PluginSearchPath(const std::string& plugins_option) {
 
 std::unique_ptr<Plugin> Plugin::Load(const std::string& plugins_option,
                                      std::optional<uint32_t> seed) {
-  const std::vector<std::string> folders = PluginSearchPath(plugins_option);
+  return LoadFrom(PluginSearchPath(plugins_option), seed,
+                  "say where it is with --plugins DIR or $MERVO_PLUGINS");
+}
+
+std::unique_ptr<Plugin> Plugin::LoadFrom(const std::vector<std::string>& folders,
+                                         std::optional<uint32_t> seed, const std::string& hint) {
   std::string searched;
   for (const std::string& folder : folders) {
     const std::string candidate = (std::filesystem::path(folder) / kLibraryName).string();
@@ -87,7 +93,7 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string& plugins_option,
     return plugin;
   }
   throw HostError(std::string("cannot find the plug-in ") + kLibraryName + " (searched " +
-                  searched + "); say where it is with --plugins DIR or $MERVO_PLUGINS");
+                  searched + "); " + hint);
 }
 
 // The library stays loaded until the process ends: objects it made may be released late.
@@ -99,6 +105,9 @@ void Plugin::Connect(std::optional<uint32_t> seed) {
   get_class_object_ = Resolve<MervoDllGetClassObjectFn>(handle_, "DllGetClassObject", path_);
   get_interface_ = Resolve<MervoDllGetInterfaceFn>(handle_, "DllGetInterface", path_);
   get_class_info_ = Resolve<MervoDllGetClassInfoFn>(handle_, "DllGetClassInfo", path_);
+  reset_generator_ =
+      reinterpret_cast<MervoDllResetGeneratorFn>(dlsym(handle_, "DllResetGenerator"));
+  seed_ = seed;
   // The clock goes over in the very first call, before anything seeds or draws.
   MervoHostServices services{};
   services.struct_size = sizeof services;
@@ -112,6 +121,25 @@ void Plugin::Connect(std::optional<uint32_t> seed) {
   if (MERVO_FAILED(result)) {
     throw HostError("cannot connect to " + path_ + ": " + mervo_result_text(result));
   }
+}
+
+void Plugin::ResetGenerator(uint32_t time_of_day) const {
+  if (!reset_generator_) {
+    throw HostError(path_ + " is too old to reset its random generator (protocol version " +
+                    std::to_string(library_.protocol_version) + ")");
+  }
+  if (seed_) g_fixed_time = time_of_day;
+  const MervoResult result = reset_generator_(time_of_day);
+  if (MERVO_FAILED(result)) {
+    throw HostError(path_ +
+                    ": resetting its random generator failed: " + mervo_result_text(result));
+  }
+}
+
+void Plugin::ResetGenerator() const {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  ResetGenerator(seed_.value_or(
+      uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 86400000)));
 }
 
 void Plugin::ReadClassTable() {

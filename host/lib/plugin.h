@@ -53,7 +53,18 @@ class Plugin {
   // that many milliseconds after midnight. Raises HostError when there is no usable library.
   static std::unique_ptr<Plugin> Load(const std::string& plugins_option,
                                       std::optional<uint32_t> seed);
+  // The same from the first of `folders` that holds the library; `hint` ends the message when
+  // none does ("say where it is with ...").
+  static std::unique_ptr<Plugin> LoadFrom(const std::vector<std::string>& folders,
+                                          std::optional<uint32_t> seed, const std::string& hint);
   ~Plugin();
+
+  // Puts the plug-in's random generator back as if it had just been loaded with its clock at
+  // `time_of_day`; a fixed clock (a seed given to Load) reads that value from now on too, so
+  // that the constructors that reseed agree. Raises HostError for a library without the call.
+  void ResetGenerator(uint32_t time_of_day) const;
+  // The same with the seed it was loaded with (the time of day now when there was none).
+  void ResetGenerator() const;
 
   const std::string& path() const { return path_; }
   const MervoLibraryInfo& library() const { return library_; }
@@ -83,6 +94,8 @@ class Plugin {
   MervoDllGetClassObjectFn get_class_object_ = nullptr;
   MervoDllGetInterfaceFn get_interface_ = nullptr;
   MervoDllGetClassInfoFn get_class_info_ = nullptr;
+  MervoDllResetGeneratorFn reset_generator_ = nullptr;  // absent before protocol version 2
+  std::optional<uint32_t> seed_;
   MervoLibraryInfo library_{};
   std::vector<ClassEntry> classes_;
   std::vector<Effect> effects_;

@@ -142,36 +142,49 @@ void SetString(MervoAsset* asset, const std::string& field, const std::string& v
   }
 }
 
-void ApplySettings(const Effect& effect, MervoAsset* asset, const SettingsOptions& options) {
+void ApplySettings(const Effect& effect, MervoAsset* asset, const SettingsOptions& options,
+                   OptionNaming naming) {
+  // "start_color" as the parameter, "--start-color" as the command-line option.
+  const auto name = [naming](std::string option) {
+    if (naming == OptionNaming::Parameter) return option;
+    for (char& c : option) c = c == '_' ? '-' : c;
+    return "--" + option;
+  };
   if (options.kind) {
+    const std::string option = name("kind");
     SetInt(asset, "Mode",
-           ChoiceIndex(effect, Require(effect, "Mode", "--kind"), "--kind", *options.kind));
+           ChoiceIndex(effect, Require(effect, "Mode", option), option, *options.kind));
   }
   if (options.direction) {
-    const Field& field = Require(effect, "Direction", "--direction");
-    SetInt(asset, "Direction", ChoiceIndex(effect, field, "--direction", *options.direction));
+    const std::string option = name("direction");
+    const Field& field = Require(effect, "Direction", option);
+    SetInt(asset, "Direction", ChoiceIndex(effect, field, option, *options.direction));
   }
-  if (options.size) SetNumber(effect, asset, "Size", "--size", *options.size);
+  if (options.size) SetNumber(effect, asset, "Size", name("size"), *options.size);
   if (options.deformation) {
-    SetNumber(effect, asset, "Deformation", "--deformation", *options.deformation);
+    SetNumber(effect, asset, "Deformation", name("deformation"), *options.deformation);
   }
   if (options.pieces) {
+    const std::string option = name("pieces");
     const std::optional<std::pair<int32_t, int32_t>> pieces = ParseSize(*options.pieces);
     if (!pieces) {
-      throw HostError("--pieces \"" + *options.pieces + "\" is not of the form XxY (e.g. 8x6)");
+      throw HostError(option + " \"" + *options.pieces + "\" is not of the form XxY (e.g. 8x6)");
     }
-    SetNumber(effect, asset, "SizeX", "--pieces", pieces->first);
-    SetNumber(effect, asset, "SizeY", "--pieces", pieces->second);
+    SetNumber(effect, asset, "SizeX", option, pieces->first);
+    SetNumber(effect, asset, "SizeY", option, pieces->second);
   }
   if (options.border) {
-    Require(effect, "DrawBorder", "--border");
+    Require(effect, "DrawBorder", name("border"));
     SetInt(asset, "DrawBorder", *options.border ? 1 : 0);
   }
-  if (options.start_color)
-    SetColor(effect, asset, "StartColor", "--start-color", *options.start_color);
-  if (options.end_color) SetColor(effect, asset, "EndColor", "--end-color", *options.end_color);
+  if (options.start_color) {
+    SetColor(effect, asset, "StartColor", name("start_color"), *options.start_color);
+  }
+  if (options.end_color) {
+    SetColor(effect, asset, "EndColor", name("end_color"), *options.end_color);
+  }
   if (options.member) {
-    Require(effect, "CastMemberName", "--member");
+    Require(effect, "CastMemberName", name("member"));
     SetString(asset, "CastMemberName", *options.member);
   }
 }

@@ -22,8 +22,13 @@ struct SettingsOptions {
   std::optional<std::string> member;       // CastMemberName
 };
 
+// How messages name the options: "--start-color" on the command line, "start_color" for the
+// parameters of a video editor's mixer.
+enum class OptionNaming { CommandLine, Parameter };
+
 // Raises HostError naming the option, the value and what would be valid.
-void ApplySettings(const Effect& effect, MervoAsset* asset, const SettingsOptions& options);
+void ApplySettings(const Effect& effect, MervoAsset* asset, const SettingsOptions& options,
+                   OptionNaming naming = OptionNaming::CommandLine);
 
 // The index of `value` among the field's captions (any case; spaces and dashes may be left
 // out when that still names one), or a number within the field's range.

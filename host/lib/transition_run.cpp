@@ -12,11 +12,6 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The protocol takes the source picture through a non-const surface; the plug-in only reads it.
-MervoSurface SourceSurface(const Picture& picture) {
-  return SurfaceOf(const_cast<Picture&>(picture));
-}
-
 }  // namespace
 
 RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Picture& stage,
@@ -25,7 +20,7 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
   TransitionPtr transition(plugin.CreateTransition(request.asset, request.movie));
   MervoTransition* t = transition.get();
   const MervoSurface stage_surface = SurfaceOf(stage);
-  const MervoSurface source = SourceSurface(target);
+  const MervoSurface source = SourceSurfaceOf(target);
   const MervoRect rect = RectOf(stage);
 
   {

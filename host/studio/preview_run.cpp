@@ -6,14 +6,6 @@
 #include "host/lib/host_error.h"
 
 namespace host::studio {
-namespace {
-
-// The protocol takes the source picture through a non-const surface; the plug-in only reads it.
-MervoSurface SourceSurface(const Picture& picture) {
-  return SurfaceOf(const_cast<Picture&>(picture));
-}
-
-}  // namespace
 
 PreviewRun::PreviewRun(const PreviewScene& scene)
     : scene_(scene), times_(StepTimesAtFps(scene.duration, scene.fps)), stage_(*scene.from) {}
@@ -45,6 +37,9 @@ void PreviewRun::SeekTo(int32_t elapsed) {
 
 void PreviewRun::Begin() {
   try {
+    // Every run starts from the generator's state at load, so that a replay after scrubbing
+    // back draws the same numbers as the first run did (Fire, Wind and Earth never reseed).
+    scene_.plugin->ResetGenerator();
     transition_.reset(scene_.plugin->CreateTransition(scene_.asset, scene_.movie));
   } catch (const HostError& error) {
     error_ = error.what();
@@ -63,7 +58,7 @@ void PreviewRun::Begin() {
 }
 
 void PreviewRun::Step() {
-  const MervoSurface source = SourceSurface(*scene_.to);
+  const MervoSurface source = SourceSurfaceOf(*scene_.to);
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);
   const int32_t elapsed = times_[step_++];
@@ -79,7 +74,7 @@ void PreviewRun::Step() {
 
 void PreviewRun::End() {
   if (!transition_) return;
-  const MervoSurface source = SourceSurface(*scene_.to);
+  const MervoSurface source = SourceSurfaceOf(*scene_.to);
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);
   const MervoResult result = transition_->vtbl->end(transition_.get(), &source, &stage, &rect);

@@ -1,7 +1,8 @@
 // The studio's preview of one transition: the stage at any time of the run, stepped as a host
 // plays it (step times k * 1000 div fps, then the duration). Going forward continues the run;
 // going back starts it again and steps up to the time, since some kinds build every frame on
-// the frame before.
+// the frame before. Every run begins with the plug-in's generator reset to the studio's seed,
+// so a replay repeats the first run exactly.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The library's five exported entry points. Each runs inside the error boundary; the first call
+// The library's exported entry points. Each runs inside the error boundary; the first call
 // from the host seeds the random generator from the clock the host hands over.
 #include <map>
 #include <string>
@@ -157,6 +157,15 @@ MERVO_EXPORT MervoResult MERVO_CALL DllGetClassInfo(uint32_t index, MervoClassIn
     info->kind = KindOf(entry->Class->Kind);
     info->flags = entry->Flags;
     info->name = entry->Class->Name;
+    return MERVO_S_OK;
+  });
+}
+
+MERVO_EXPORT MervoResult MERVO_CALL DllResetGenerator(uint32_t time_of_day) {
+  return kit::Guarded([&] {
+    // Counts as the start-up seeding, so that a first call after this one does not seed again.
+    g_seeded = true;
+    rtl::RandomizeAt(time_of_day);
     return MERVO_S_OK;
   });
 }

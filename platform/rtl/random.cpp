@@ -27,7 +27,11 @@ uint32_t TimeOfDayMilliseconds() {
 }
 
 void Randomize() {
-  g_seed = TimeOfDayMilliseconds();
+  RandomizeAt(TimeOfDayMilliseconds());
+}
+
+void RandomizeAt(uint32_t time_of_day) {
+  g_seed = time_of_day % 86400000u;
 }
 
 uint32_t RandSeed() {

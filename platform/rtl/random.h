@@ -19,6 +19,9 @@ uint32_t TimeOfDayMilliseconds();
 
 // seed := ((hour * 60 + minute) * 60 + second) * 1000 + millisecond of the clock.
 void Randomize();
+// The same seeding for a clock that reads `time_of_day` milliseconds after midnight (taken
+// modulo a day).
+void RandomizeAt(uint32_t time_of_day);
 
 uint32_t RandSeed();
 void SetRandSeed(uint32_t seed);

@@ -30,6 +30,23 @@ TEST_F(StudioTest, ScrubbingBackReplaysTheSameFrames) {
   EXPECT_EQ(studio.run().stage().pixels, direct.pixels);
 }
 
+TEST_F(StudioTest, ScrubbingBackRedrawsTheSameRandomLayout) {
+  // Fire, Wind and Earth never reseed on their own: each replay starts from the generator reset
+  // to the studio's seed, so it repeats the first run whatever ran in between.
+  for (const auto& [effect, kind] : {std::pair{"Fire", 5}, {"Wind", 0}, {"Earth", 0}}) {
+    SCOPED_TRACE(effect);
+    studio.SelectEffect(size_t(&TestPlugin().FindEffect(effect) - TestPlugin().effects().data()));
+    studio.SelectKind(kind);
+    studio.SeekTo(700);
+    const Picture first = studio.run().stage();
+    studio.SeekTo(1400);
+    studio.SeekTo(300);  // back: a new run, stepped up to 300 ms
+    studio.SeekTo(700);
+    EXPECT_EQ(studio.run().elapsed(), 700);  // step 21 at 21 * 1000 div 30
+    EXPECT_EQ(studio.run().stage().pixels, first.pixels);
+  }
+}
+
 TEST_F(StudioTest, SeekingSnapsToTheStepsAndEndsOnTheNewPicture) {
   PreviewRun& run = studio.run();
   studio.SeekTo(50);  // steps at 0 and 33 ms

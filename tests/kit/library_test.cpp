@@ -80,7 +80,7 @@ TEST(MervoLibrary, ClassTableFollowsTheRegistrationOrder) {
   EXPECT_STREQ(classes.back().name, "TDXRegister");
   EXPECT_EQ(classes.size() % 2, 1u);
 
-  // Only the five entry points are exported.
+  // Only the entry points are exported.
   EXPECT_EQ(Mervo().Symbol("_Z19MervoLibraryStartupv"), nullptr);
   EXPECT_EQ(Mervo().Symbol("_Z10ClassTablev"), nullptr);
 }

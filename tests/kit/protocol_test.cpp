@@ -100,14 +100,24 @@ uint32_t MERVO_CALL FixedClock(void* context) {
   return *static_cast<uint32_t*>(context);
 }
 
+// A copy of the test library, loaded: a fresh instance, whose first call is the test's.
+struct FreshLibrary {
+  explicit FreshLibrary(const std::string& stem)
+      : path(std::filesystem::temp_directory_path() /
+             (stem + "_" + std::to_string(::getpid()) + ".x32")),
+        copied(std::filesystem::copy_file(TEST_PLUGIN_PATH, path,
+                                          std::filesystem::copy_options::overwrite_existing)),
+        library(path.string()) {}
+  ~FreshLibrary() { std::filesystem::remove(path); }
+  std::filesystem::path path;
+  bool copied;
+  abihost::Library library;
+};
+
 TEST(KitProtocol, FirstCallSeedsTheGeneratorFromTheHostClock) {
-  // A copy of the library is a fresh instance, whose first call this is.
-  const auto copy =
-      std::filesystem::temp_directory_path() / ("kit_seed_" + std::to_string(::getpid()) + ".x32");
-  std::filesystem::copy_file(TEST_PLUGIN_PATH, copy,
-                             std::filesystem::copy_options::overwrite_existing);
   {
-    abihost::Library fresh(copy.string());
+    FreshLibrary copy("kit_seed");
+    abihost::Library& fresh = copy.library;
     uint32_t now = 45296789;  // 12:34:56.789
     MervoHostServices services{sizeof(MervoHostServices), MERVO_PROTOCOL_VERSION, FixedClock, &now};
     ASSERT_EQ(fresh.GetInterface(&services, nullptr), MERVO_S_OK);
@@ -119,7 +129,32 @@ TEST(KitProtocol, FirstCallSeedsTheGeneratorFromTheHostClock) {
     EXPECT_EQ(IntField(asset, "Seed"), 45296789);
     asset->vtbl->release(asset);
   }
-  std::filesystem::remove(copy);
+}
+
+TEST(KitProtocol, ResettingTheGeneratorSeedsItAsTheStartUpDid) {
+  {
+    FreshLibrary copy("kit_reset");
+    abihost::Library& fresh = copy.library;
+    const auto reset =
+        reinterpret_cast<MervoDllResetGeneratorFn>(fresh.Symbol("DllResetGenerator"));
+    ASSERT_NE(reset, nullptr);
+    const auto seed = [&] {
+      MervoAsset* asset = nullptr;
+      EXPECT_EQ(fresh.GetClassObject(&kAssetId, nullptr, reinterpret_cast<void**>(&asset)),
+                MERVO_S_OK);
+      const int32_t value = IntField(asset, "Seed");
+      asset->vtbl->release(asset);
+      return value;
+    };
+    // As the first call, the reset is the start-up seeding: a later first connection keeps it.
+    ASSERT_EQ(reset(86400000u + 250), MERVO_S_OK);  // the clock's value within a day
+    uint32_t now = 45296789;
+    MervoHostServices services{sizeof(MervoHostServices), MERVO_PROTOCOL_VERSION, FixedClock, &now};
+    ASSERT_EQ(fresh.GetInterface(&services, nullptr), MERVO_S_OK);
+    EXPECT_EQ(seed(), 250);
+    ASSERT_EQ(reset(7), MERVO_S_OK);
+    EXPECT_EQ(seed(), 7);
+  }
 }
 
 TEST(KitProtocol, PublishesRegistryEntriesOfAssetClassesOnly) {

@@ -4,7 +4,7 @@
 #   run_wine_test.sh --source DIR --build DIR --linux-runner PROGRAM --linux-plugin FILE
 #
 # Cross-builds mervo.x32 and its test programs for 32-bit Windows (mingw-w64) into the build
-# directory, checks the DLL's exports (the five entry points by name and ordinals 1 to 5) and
+# directory, checks the DLL's exports (the six entry points by name and ordinals 1 to 6) and
 # that it imports only system DLLs, runs the GDI text check and the scenario session under wine,
 # runs the same session through the Linux plug-in and compares the two outputs line by line.
 # Prints "SKIPPED: ..." and exits 0 when wine or the cross compiler is not installed.
@@ -90,10 +90,10 @@ exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<< "$headers" |
   sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\][[:space:]]*\([A-Za-z_0-9]*\).*/\2 \1/p' |
   awk -v base="${base:-1}" '{ print $1, $2 + base }' | sort -k2 -n)
 expected=$(printf '%s\n' "DllGetClassForm 1" "DllCanUnloadNow 2" "DllGetClassObject 3" \
-  "DllGetInterface 4" "DllGetClassInfo 5")
+  "DllGetInterface 4" "DllGetClassInfo 5" "DllResetGenerator 6")
 if [ "$exports" != "$expected" ]; then
   printf 'exports found:\n%s\n' "$exports"
-  fail "mervo.x32 must export exactly DllGetClassForm 1, DllCanUnloadNow 2, DllGetClassObject 3, DllGetInterface 4, DllGetClassInfo 5"
+  fail "mervo.x32 must export exactly DllGetClassForm 1, DllCanUnloadNow 2, DllGetClassObject 3, DllGetInterface 4, DllGetClassInfo 5, DllResetGenerator 6"
 fi
 echo "exports: $(tr '\n' ',' <<< "$exports" | sed 's/,$//; s/,/, /g')"
 

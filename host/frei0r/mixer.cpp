@@ -1,0 +1,289 @@
+#include "host/frei0r/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "host/frei0r/shared_plugin.h"
+#include "host/lib/asset_settings.h"
+#include "host/lib/host_error.h"
+#include "host/lib/memory_budget.h"
+
+namespace host::frei0r {
+namespace {
+
+// What an instance costs per pixel: what a stage costs the mervo program, and the two more
+// pictures an instance keeps (the old and the incoming picture of the run's first frame).
+constexpr int64_t kMixerBytesPerPixel = kStageBytesPerPixel + 8;
+
+// Frames are BGRA8888, the engine's byte order; its pictures carry 0 in the fourth byte.
+void FrameToPicture(const uint32_t* frame, Picture& picture) {
+  uint32_t* to = picture.pixels.data();
+  const size_t count = picture.pixels.size();
+  for (size_t i = 0; i < count; ++i) to[i] = frame[i] & 0x00FFFFFFu;
+}
+
+void PictureToFrame(const Picture& picture, uint32_t* frame) {
+  const uint32_t* from = picture.pixels.data();
+  const size_t count = picture.pixels.size();
+  for (size_t i = 0; i < count; ++i) frame[i] = from[i] | 0xFF000000u;
+}
+
+void CopyFrame(const uint32_t* from, uint32_t* to, size_t count) {
+  if (from != to) std::memmove(to, from, count * 4);
+}
+
+}  // namespace
+
+struct Mixer::Setup {
+  const Plugin* plugin = nullptr;
+  const Effect* effect = nullptr;
+  RunSettings run;
+  int32_t duration = 2000;
+  HostMember holder;
+  HostCast cast;
+  AssetPtr asset;
+};
+
+Mixer::Mixer(const char* effect, const char* name, unsigned width, unsigned height)
+    : effect_name_(effect), name_(name), width_(int32_t(width)), height_(int32_t(height)) {}
+
+Mixer::~Mixer() {
+  std::lock_guard<std::mutex> lock(SharedPlugin::Get().lock());
+  transition_.reset();
+  setup_.reset();
+}
+
+void Mixer::SetParameter(int index, const void* value) {
+  if (!value || index < 0 || index >= kParameterCount) return;
+  std::lock_guard<std::mutex> lock(SharedPlugin::Get().lock());
+  if (index == kProgress) {
+    const double progress = *static_cast<const f0r_param_double*>(value);
+    values_.progress = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
+  } else if (index == kUseProgress) {
+    values_.use_progress = *static_cast<const f0r_param_bool*>(value) >= 0.5;
+  } else {
+    const char* text = *static_cast<const f0r_param_string*>(value);
+    // Editors set every parameter before every frame: keep the string (and the pointer
+    // GetParameter handed out) when it does not change.
+    if (text && values_.text[size_t(index)] != text) values_.text[size_t(index)] = text;
+  }
+}
+
+void Mixer::GetParameter(int index, void* value) {
+  if (!value || index < 0 || index >= kParameterCount) return;
+  std::lock_guard<std::mutex> lock(SharedPlugin::Get().lock());
+  if (index == kProgress) {
+    *static_cast<f0r_param_double*>(value) = values_.progress;
+  } else if (index == kUseProgress) {
+    *static_cast<f0r_param_bool*>(value) = values_.use_progress ? 1.0 : 0.0;
+  } else {
+    *static_cast<f0r_param_string*>(value) = const_cast<char*>(values_.text[size_t(index)].c_str());
+  }
+}
+
+void Mixer::Update(double time, const uint32_t* inframe1, const uint32_t* inframe2, uint32_t* out) {
+  if (!inframe1 || !inframe2 || !out || width_ <= 0 || height_ <= 0) return;
+  SharedPlugin& shared = SharedPlugin::Get();
+  std::lock_guard<std::mutex> lock(shared.lock());
+  std::string error;
+  try {
+    UpdateLocked(time, inframe1, inframe2, out);
+    return;
+  } catch (const HostError& e) {
+    error = e.what();
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  // As a host does after an error: the incoming picture shows.
+  transition_.reset();
+  ended_ = true;
+  shared.ReportOnce(name_, error + "; showing the incoming frame");
+  CopyFrame(inframe2, out, size_t(width_) * size_t(height_));
+}
+
+void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* inframe2,
+                         uint32_t* out) {
+  SharedPlugin& shared = SharedPlugin::Get();
+  const size_t pixels = size_t(width_) * size_t(height_);
+  if (LooksLikeBand(time, inframe1)) shared.AddBandSize(unsigned(width_), unsigned(height_));
+  last_time_ = time;
+  last_frame_ = inframe1;
+  if (shared.IsBandSize(unsigned(width_), unsigned(height_))) {
+    throw HostError(
+        "the host cuts the frame into bands (MLT's threads property above 1), but a transition "
+        "needs the whole frame; leave threads unset or at 1");
+  }
+  Prepare();
+  const double ms = ElapsedAt(time);
+  if (last_ms_ && ms > *last_ms_ &&
+      (learned_interval_ == 0 || ms - *last_ms_ < learned_interval_)) {
+    learned_interval_ = std::max(ms - *last_ms_, 1.0);  // at most 1000 steps a second
+  }
+  last_ms_ = ms;
+  // Far outside the run either way; clamped so that rounding stays defined.
+  const int64_t elapsed = std::llround(std::clamp(ms, -1e12, 1e12));
+  if (elapsed < 0) {
+    CopyFrame(inframe1, out, pixels);  // the run has not begun
+    return;
+  }
+  if (elapsed >= setup_->duration) {
+    CopyFrame(inframe2, out, pixels);  // after the end, the stage shows the new picture
+    return;
+  }
+  PlanSteps(elapsed);
+  if (!Continues()) Restart(inframe1, inframe2);
+  if (taken_.size() < plan_.size()) {
+    FrameToPicture(inframe2, source_);
+    const MervoSurface first = SourceSurfaceOf(first_source_);
+    const MervoSurface current = SourceSurfaceOf(source_);
+    // Steps a straight run took before this frame took the incoming picture of their own
+    // frames; the engine reads it only at the first step, which is the run's first frame.
+    generator_use_ = shared.NextGeneratorUse();
+    while (!ended_ && taken_.size() < plan_.size()) {
+      Step(taken_.size(), taken_.size() + 1 == plan_.size() ? current : first);
+    }
+  }
+  if (ended_) {
+    CopyFrame(inframe2, out, pixels);
+    return;
+  }
+  PictureToFrame(stage_, out);
+}
+
+void Mixer::Prepare() {
+  if (prepared_ && values_.SameRun(prepared_values_)) {
+    if (!setup_error_.empty()) throw HostError(setup_error_);
+    return;
+  }
+  // New parameters: a new run, with the pictures of its own first frame.
+  transition_.reset();
+  setup_.reset();
+  kept_ = false;
+  taken_.clear();
+  prepared_ = true;
+  prepared_values_ = values_;
+  setup_error_.clear();
+  learned_interval_ = 0;
+  last_ms_.reset();
+  try {
+    CheckFits("a frame of " + std::to_string(width_) + " x " + std::to_string(height_), width_,
+              height_, kMixerBytesPerPixel);
+    auto setup = std::make_unique<Setup>();
+    setup->plugin = &SharedPlugin::Get().plugin();
+    setup->effect = &setup->plugin->FindEffect(effect_name_);
+    setup->run = ParseRunSettings(values_);
+    setup->duration = setup->run.duration.value_or(setup->effect->default_duration);
+    const std::string member = SetUpCast(setup->cast, setup->run.cast);
+    if (!member.empty() && !setup->run.settings.member) setup->run.settings.member = member;
+    setup->asset = OpenAsset(*setup->plugin, setup->effect->asset_class, &setup->holder,
+                             setup->run.stored, "settings");
+    ApplySettings(*setup->effect, setup->asset.get(), setup->run.settings, OptionNaming::Parameter);
+    old_ = Picture(width_, height_);
+    first_source_ = Picture(width_, height_);
+    source_ = Picture(width_, height_);
+    stage_ = Picture(width_, height_);
+    setup_ = std::move(setup);
+  } catch (const HostError& error) {
+    setup_error_ = error.what();
+    throw;
+  }
+}
+
+double Mixer::ElapsedAt(double time) const {
+  return values_.use_progress ? values_.progress * setup_->duration
+                              : (time - setup_->run.start) * 1000.0;
+}
+
+void Mixer::PlanSteps(int64_t elapsed) {
+  // The frame interval a replay steps at: the fps parameter's, or the shortest step between
+  // two of the host's calls so far (30 a second until two calls tell).
+  const double interval_ms = setup_->run.fps
+                                 ? 1000.0 / *setup_->run.fps
+                                 : (learned_interval_ > 0 ? learned_interval_ : 1000.0 / 30);
+  plan_.clear();
+  for (int64_t k = 0;; ++k) {
+    const int64_t at = std::llround(double(k) * interval_ms);
+    if (at >= elapsed) break;
+    plan_.push_back(int32_t(at));
+  }
+  plan_.push_back(int32_t(elapsed));
+}
+
+bool Mixer::Continues() const {
+  if (!transition_ && !ended_) return false;
+  if (taken_.empty() || taken_.size() > plan_.size()) return false;
+  if (!std::equal(taken_.begin(), taken_.end(), plan_.begin())) return false;
+  // Another run drew from the generator since this one's last step: stepping on would draw
+  // other numbers than a straight run.
+  return taken_.size() == plan_.size() || ended_ ||
+         generator_use_ == SharedPlugin::Get().generator_use();
+}
+
+void Mixer::Restart(const uint32_t* inframe1, const uint32_t* inframe2) {
+  // A request for the run's first step is its first frame, whatever came before: its pictures
+  // become the run's (the editor may have put another clip there).
+  if (!kept_ || plan_.size() == 1) {
+    FrameToPicture(inframe1, old_);
+    FrameToPicture(inframe2, first_source_);
+    kept_ = true;
+  }
+  transition_.reset();
+  taken_.clear();
+  ended_ = false;
+  stage_.pixels = old_.pixels;
+  const Plugin& plugin = *setup_->plugin;
+  generator_use_ = SharedPlugin::Get().NextGeneratorUse();
+  plugin.ResetGenerator(setup_->run.seed);
+  transition_.reset(plugin.CreateTransition(setup_->asset.get(), &setup_->cast));
+  const MervoSurface snapshot = SourceSurfaceOf(old_);
+  const MervoRect rect = RectOf(stage_);
+  const MervoResult result = transition_->vtbl->begin(transition_.get(), &snapshot, &rect);
+  if (MERVO_FAILED(result)) {
+    const std::string why = TransitionError(transition_.get(), result);
+    EndRun(SourceSurfaceOf(first_source_));
+    throw HostError("starting the transition: " + why);
+  }
+}
+
+void Mixer::Step(size_t index, const MervoSurface& source) {
+  const MervoSurface stage = SurfaceOf(stage_);
+  const MervoRect rect = RectOf(stage_);
+  const int32_t elapsed = plan_[index];
+  int32_t finished = 0;
+  const MervoResult result = transition_->vtbl->step(transition_.get(), &source, &stage, &rect,
+                                                     elapsed, setup_->duration, &finished);
+  taken_.push_back(elapsed);
+  if (MERVO_FAILED(result)) {
+    const std::string why = TransitionError(transition_.get(), result);
+    EndRun(source);
+    throw HostError("the step at " + std::to_string(elapsed) + " ms: " + why);
+  }
+  if (finished) EndRun(source);
+}
+
+void Mixer::EndRun(const MervoSurface& source) {
+  if (transition_) {
+    const MervoSurface stage = SurfaceOf(stage_);
+    const MervoRect rect = RectOf(stage_);
+    transition_->vtbl->end(transition_.get(), &source, &stage, &rect);
+    transition_.reset();
+  }
+  ended_ = true;
+}
+
+bool Mixer::LooksLikeBand(double time, const uint32_t* inframe1) const {
+  // MLT's bands of one frame come to one instance at one time, each a whole number of bands
+  // after the first in memory.
+  constexpr int64_t kMostBands = 64;
+  if (!last_frame_ || time != last_time_ || inframe1 == last_frame_) return false;
+  const int64_t band = int64_t(width_) * int64_t(height_) * 4;
+  const int64_t offset =
+      int64_t(reinterpret_cast<intptr_t>(inframe1) - reinterpret_cast<intptr_t>(last_frame_));
+  return offset % band == 0 && std::llabs(offset / band) < kMostBands;
+}
+
+}  // namespace host::frei0r
