@@ -36,6 +36,14 @@ mv "$first" "$moved"
 baked=$(grep -rl --binary-files=text "$first" "$moved" || true)
 [ -z "$baked" ] || fail "the install prefix is baked into: $baked"
 
+# The moved frei0r mixers, when they are built, find the library they share relative to
+# themselves.
+for mixer in "$moved"/lib/frei0r-1/*.so; do
+  [ -e "$mixer" ] || continue
+  missing=$(ldd "$mixer" | grep "not found" || true)
+  [ -z "$missing" ] || fail "$(basename "$mixer") after the move: $missing"
+done
+
 # The moved program finds the moved plug-in relative to itself.
 [ "$("$moved/bin/mervo" --version)" = "mervo $version" ] || fail "mervo --version"
 info=$("$moved/bin/mervo" info)
