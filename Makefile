@@ -2,7 +2,8 @@
 #   make demo    install what is missing, build, and render every kind into ./demo
 #   make test    install what is missing, build Release and run every test, then again with
 #                AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target briefly
-#   make bench   the benchmarks (Release)
+#   make bench   every kind's frame time at 1080p and 4K on one core, and the host's write costs
+#                (bench/run_bench.py; the table in docs/performance.md), then the frei0r replay
 #   make fuzz    the fuzz targets, for as long as FUZZ_SECONDS says (default 600 each)
 #   make windows the 32-bit Windows plug-in and its console test host (mingw-w64)
 #   make install install the Release build under PREFIX (/usr/local): bin/mervo, lib/mervo/,
@@ -54,7 +55,8 @@ fuzz: setup
 	bash fuzz/run_all.sh $(FUZZ_SECONDS)
 
 bench: build
-	@for b in $(RELEASE)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	python3 bench/run_bench.py --build $(RELEASE)
+	@if [ -x $(RELEASE)/bench/bench_frei0r_replay ]; then $(RELEASE)/bench/bench_frei0r_replay; fi
 
 # build/windows/windows/{mervo.x32,mervo_wintest.exe,mervo_wintext.exe}
 windows: setup

@@ -118,18 +118,11 @@ int32_t BuildPieceGrid(TEarthPieceTable& pieces, int32_t width, int32_t height,
 }
 
 void SortPiecesByThreshold(TEarthPieceTable& pieces, int32_t count) {
-  // Each pass carries the smallest threshold of the unsorted part to its end, so the part that
-  // still needs passes shrinks by one every time.
-  for (int32_t end = count; end > 1; --end) {
-    bool exchanged = false;
-    for (int32_t k = 1; k < end; ++k) {
-      if (pieces[size_t(k)].Threshold > pieces[size_t(k - 1)].Threshold) {
-        std::swap(pieces[size_t(k)], pieces[size_t(k - 1)]);
-        exchanged = true;
-      }
-    }
-    if (!exchanged) break;
-  }
+  // "Larger threshold first" on integers is a strict weak ordering, so every stable sort by it
+  // gives one and the same order, the one the exchange of neighbours always gave.
+  std::stable_sort(
+      pieces.begin(), pieces.begin() + count,
+      [](const TEarthPiece& a, const TEarthPiece& b) { return a.Threshold > b.Threshold; });
 }
 
 bool PlaceBreakDown(const TEarthPiece& piece, int32_t progress, int32_t width, int32_t height,

@@ -40,8 +40,7 @@ int32_t BuildPieceGrid(TEarthPieceTable& pieces, int32_t width, int32_t height,
                        const TEarthGrid& grid);
 
 // Orders the first `count` pieces by threshold, largest first, keeping the order of equal
-// thresholds: a piece that moves later is drawn earlier, underneath. A bubble sort, so that the
-// sort needs no memory of its own.
+// thresholds: a piece that moves later is drawn earlier, underneath.
 void SortPiecesByThreshold(TEarthPieceTable& pieces, int32_t count);
 
 // Where a piece is drawn in one frame: its outline, and the rectangle its picture (the piece's

@@ -74,6 +74,11 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
   } else if (settings.Mode == 5) {
     FHasCrack = BuildCrack(settings.Direction, w, h, FCrack, FCrackCorners);
   }
+  // The clip of a piece or of a half of the crack never covers more than the frame's rows; with
+  // room for the largest one, no frame allocates.
+  const size_t clip_rows = size_t(std::max(h, 0)), clip_points = FHasCrack ? kCrackPoints + 2 : 4;
+  FRegion.Reserve(clip_rows, clip_points);
+  FResultImage->Canvas().Reserve(clip_rows, clip_points);
 }
 
 void TMervoEarthTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,

@@ -31,12 +31,6 @@ void DrawImage(TBitmap& from, TBitmap& to) {
   to.Canvas().Draw(0, 0, from);
 }
 
-// All ones when 0 <= v < n, else 0; arithmetic instead of a comparison so that the compiler
-// keeps the particle loop free of branches.
-inline int64_t InsideMask(int64_t v, int64_t n) {
-  return ~(v >> 63) & ((v - n) >> 63);
-}
-
 // a * b div c in 64 bits, so that large stages cannot overflow.
 int32_t MulDiv(int64_t a, int64_t b, int64_t c) {
   return int32_t(a * b / c);
@@ -334,12 +328,12 @@ void TMervoWindTransition::FillParticles(const TBitmap& old_image, Destination d
   FParticles.resize(size_t(w) * size_t(h));
   TWindParticle* particle = FParticles.data();
   for (int32_t r = 0; r < h; ++r) {
-    const uint32_t* row = old_image.Row32(r);
     for (int32_t c = 0; c < w; ++c, ++particle) {
       const TPoint to = destination(c, r);
-      *particle = {to.x, to.y, row[c]};
+      *particle = {to.x, to.y};
     }
   }
+  FLandingRow.resize(size_t(w));
 }
 
 void TMervoWindTransition::PreparePush(const TBitmap& old_image) {
@@ -414,6 +408,31 @@ void TMervoWindTransition::PrepareExplosion(const TBitmap& old_image) {
   });
 }
 
+namespace {
+
+// `from` plus (to - from) * progress / 256, the quotient truncated toward zero as the division
+// of a signed number is; in shifts, so that the compiler turns a row of them into vector code.
+// 32 bits suffice: CheckParticleTableSize bounds every distance (to - from) * 255.
+inline int32_t Along(int32_t from, int32_t to, int32_t progress) {
+  const int32_t way = (to - from) * progress;
+  return from + ((way + ((way >> 31) & 255)) >> 8);
+}
+
+// Where each particle of row r lands in the pixels of a w x h image, or -1 off the image.
+// Branch-free, so that it becomes vector code.
+void LandingRow(const TWindParticle* particle, int32_t r, int32_t w, int32_t h, int32_t progress,
+                int32_t* lands_at) {
+  for (int32_t c = 0; c < w; ++c) {
+    const int32_t x = Along(c, particle[c].X, progress);
+    const int32_t y = Along(r, particle[c].Y, progress);
+    const int32_t off = (x | y | (w - 1 - x) | (h - 1 - y)) >> 31;  // all ones when outside
+    // Off the image the product may wrap; it is masked away then.
+    lands_at[c] = int32_t(uint32_t(y) * uint32_t(w) + uint32_t(x)) | off;
+  }
+}
+
+}  // namespace
+
 void TMervoWindTransition::RenderParticles(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                            int32_t progress) {
   const int32_t w = result.Width(), h = result.Height();
@@ -424,26 +443,29 @@ void TMervoWindTransition::RenderParticles(TBitmap& old_image, TBitmap& new_imag
   }
   DrawImage(new_image, result);
   // The destinations belong to this run's stage; without them only the new picture shows.
-  if (FParticles.empty() || FParticles.size() != size_t(w) * size_t(h)) return;
-  // Whether a particle lands on the stage is close to random, and a mispredicted branch costs
-  // more than a store, so every particle is stored: one off the stage goes to pixel 0, whose
-  // rightful value (the new picture's, or the last particle that really landed there) is kept
-  // aside and put back at the end.
+  if (FParticles.empty() || FParticles.size() != size_t(w) * size_t(h) ||
+      FLandingRow.size() != size_t(w)) {
+    return;
+  }
+  // A row at a time: first where every particle of the row lands (vector code), then the
+  // stores, in particle order, so that a later particle covers an earlier one on the same pixel.
+  // Whether a particle lands is close to random, and a mispredicted branch costs more than a
+  // store, so every particle is stored: one off the stage goes to pixel 0, whose rightful value
+  // (the new picture's, or the last particle that really landed there) is kept aside and put
+  // back at the end.
   uint32_t* const pixels = result.Row32(0);
   uint32_t pixel0 = pixels[0];
-  const TWindParticle* particle = FParticles.data();
+  int32_t* const lands_at = FLandingRow.data();
   for (int32_t r = 0; r < h; ++r) {
-    for (int32_t c = 0; c < w; ++c, ++particle) {
-      // The divisor is 256, so at progress 255 a particle stops 1/256 short of its goal.
-      // 32 bits suffice: CheckParticleTableSize bounds every distance (X - c) * 255.
-      const int32_t x = c + (particle->X - c) * progress / 256;
-      const int32_t y = r + (particle->Y - r) * progress / 256;
-      const int64_t lands = InsideMask(x, w) & InsideMask(y, h);
-      const int64_t at = (int64_t(y) * w + x) & lands;
-      pixels[at] = particle->Color;
-      const uint32_t lands_at_0 = uint32_t(lands & ((at - 1) >> 63));
-      pixel0 ^= (pixel0 ^ particle->Color) & lands_at_0;
+    LandingRow(&FParticles[size_t(r) * size_t(w)], r, w, h, progress, lands_at);
+    const uint32_t* colors = old_image.Row32(r);
+    int32_t last_at_0 = -1;
+    for (int32_t c = 0; c < w; ++c) {
+      const int32_t at = lands_at[c];
+      pixels[at & ~(at >> 31)] = colors[c];
+      last_at_0 = at == 0 ? c : last_at_0;
     }
+    if (last_at_0 >= 0) pixel0 = colors[last_at_0];
   }
   pixels[0] = pixel0;
 }

@@ -19,14 +19,13 @@
 
 class TMervoWind;
 
-// One pixel of the old picture on its way: destination in result-image pixels, and the pixel
-// it carries as stored in the image row. Particle n belongs to pixel (n mod W, n div W).
+// One pixel of the old picture on its way: its destination in result-image pixels. Particle n
+// belongs to pixel (n mod W, n div W) and carries that pixel of the old image.
 struct TWindParticle {
   int32_t X;
   int32_t Y;
-  uint32_t Color;
 };
-static_assert(sizeof(TWindParticle) == 12, "the particle table takes 12 bytes per pixel");
+static_assert(sizeof(TWindParticle) == 8, "the particle table takes 8 bytes per pixel");
 
 class TMervoWindTransition : public TMervoCustomTransition {
  public:
@@ -89,6 +88,7 @@ class TMervoWindTransition : public TMervoCustomTransition {
   std::array<uint32_t, 256> FSandColors{};  // colour values, red in the low byte
   std::vector<int32_t> FRowShift;           // per-row offset of the "SideWind" front
   std::vector<TWindParticle> FParticles;    // one per pixel of the old image, row by row
+  std::vector<int32_t> FLandingRow;         // one row's particle targets while a frame is drawn
   std::array<int32_t, 1441> FCosTable{};    // cos(i / 4 degrees) in 16.16 fixed point
   std::array<int32_t, 1441> FSinTable{};    // sin(i / 4 degrees) in 16.16 fixed point
 };

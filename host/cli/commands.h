@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "host/lib/asset_settings.h"
+#include "host/lib/host_objects.h"
+#include "host/lib/settings_options.h"
+
 namespace host {
 
 class FormHost;
@@ -32,6 +36,21 @@ void AddEditCommand(CLI::App& app, const CommonOptions& common, CommandRun& run)
 void AddInfoCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
 void AddThumbnailCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
 void AddDemoCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+void AddJoinCommand(CLI::App& app, const CommonOptions& common, CommandRun& run);
+
+// The settings options render and join share: --kind, --direction, ..., --cast, --settings.
+struct AssetOptions {
+  SettingsOptions settings;
+  bool border = false, no_border = false;
+  std::string cast;           // a picture for member 1 of cast library 1
+  std::string settings_file;  // a settings stream
+};
+void AddAssetOptions(CLI::App& command, AssetOptions& options);
+
+// A new asset of the effect with the options applied, held by `holder`; the cast picture, if
+// any, becomes member 1 of the first library of `cast`, and the asset's CastMemberName.
+AssetPtr PrepareAsset(const Plugin& plugin, const Effect& effect, AssetOptions& options,
+                      HostCast& cast, HostMember& holder);
 
 // --seed N: milliseconds after midnight, 0 to 86399999.
 void AddSeedOption(CLI::App& command, std::optional<uint32_t>& seed);

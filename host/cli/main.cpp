@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   host::AddInfoCommand(app, common, run);
   host::AddThumbnailCommand(app, common, run);
   host::AddDemoCommand(app, common, run);
+  host::AddJoinCommand(app, common, run);
   host::AddStudioCommand(app, common, run);
 #if MERVO_WITH_WINDOWS
   common.window_form_host = host::studio::WindowFormHostIfDisplay;

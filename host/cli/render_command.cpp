@@ -6,6 +6,7 @@
 
 #include "host/cli/commands.h"
 #include "host/lib/asset_settings.h"
+#include "host/lib/audio_mix.h"
 #include "host/lib/fit.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/frame_times.h"
@@ -14,20 +15,19 @@
 #include "host/lib/plugin.h"
 #include "host/lib/settings_options.h"
 #include "host/lib/transition_run.h"
+#include "host/lib/video_source.h"
 
 namespace host {
 namespace {
 
 struct RenderOptions {
   std::string effect, from, to, out;
-  SettingsOptions settings;
-  bool border = false, no_border = false;
-  std::string cast;
-  std::string settings_file;
+  AssetOptions asset;
   int32_t duration = 2000;
   int32_t fps = 30;
   std::string elapsed;
   std::optional<uint32_t> seed;
+  std::optional<int64_t> from_time, to_time;
   bool list = false;
   bool timing = false;
 };
@@ -70,6 +70,51 @@ void PrintTiming(const RunOutcome& outcome, double total_seconds) {
                100.0 * (total_seconds - outcome.step_seconds) / total_seconds);
 }
 
+// FROM and TO, pictures or video clips: the stage at the start, and what it leads to (a
+// picture, or a clip playing from its in-point).
+struct Ends {
+  explicit Ends(const RenderOptions& o) {
+    if (IsPictureFile(o.from)) {
+      if (o.from_time)
+        throw HostError("--from-time needs a video FROM; " + o.from + " is a picture");
+      stage = ReadPicture(o.from, "FROM", kStageBytesPerPixel);
+      DropAlpha(stage);
+    } else {
+      from_clip = ProbeClip(o.from, "FROM");
+      CheckFits("the stage", from_clip->width, from_clip->height, kStageBytesPerPixel);
+      from_time = o.from_time.value_or(from_clip->duration_ms);
+      if (from_time > from_clip->duration_ms) {
+        throw HostError("FROM: " + o.from + " is " + std::to_string(from_clip->duration_ms) +
+                        " ms long: --from-time " + std::to_string(from_time) + " is past its end");
+      }
+      stage = ClipFrameAt(*from_clip, from_time, from_clip->width, from_clip->height);
+    }
+    if (IsPictureFile(o.to)) {
+      if (o.to_time) throw HostError("--to-time needs a video TO; " + o.to + " is a picture");
+      target = FitToStage(ReadPicture(o.to, "TO"), stage.width, stage.height, "TO picture " + o.to);
+    } else {
+      to_clip = ProbeClip(o.to, "TO");
+      to_time = o.to_time.value_or(0);
+      playing = std::make_unique<VideoSource>(*to_clip, to_time, o.fps, stage.width, stage.height);
+    }
+  }
+
+  // FROM's sound from its frame on fades out over the run as TO's fades in.
+  std::unique_ptr<AudioTrack> MixSound(int64_t frames, int32_t fps) const {
+    const int64_t total = AudioSampleOf(frames, fps);
+    std::vector<AudioPiece> pieces;
+    if (from_clip) pieces.push_back(AudioPiece{&*from_clip, from_time, 0, total, 0, total});
+    if (to_clip) pieces.push_back(AudioPiece{&*to_clip, to_time, 0, total, total, 0});
+    return MixAudio(pieces, total);
+  }
+
+  Picture stage;
+  Picture target;
+  std::optional<ClipInfo> from_clip, to_clip;
+  int64_t from_time = 0, to_time = 0;
+  std::unique_ptr<VideoSource> playing;
+};
+
 int Render(const CommonOptions& common, RenderOptions& o) {
   const auto started = std::chrono::steady_clock::now();
   const std::unique_ptr<Plugin> plugin = Plugin::Load(common.plugins, o.seed);
@@ -85,28 +130,31 @@ int Render(const CommonOptions& common, RenderOptions& o) {
   const std::vector<int32_t> elapsed =
       o.elapsed.empty() ? StepTimesAtFps(o.duration, o.fps) : ParseElapsedList(o.elapsed);
 
-  Picture stage = ReadPicture(o.from, "FROM", kStageBytesPerPixel);
-  DropAlpha(stage);
-  const Picture target =
-      FitToStage(ReadPicture(o.to, "TO"), stage.width, stage.height, "TO picture " + o.to);
+  Ends ends(o);
+  Picture& stage = ends.stage;
+  if (ends.to_clip && ends.to_time + o.duration > ends.to_clip->duration_ms) {
+    Warn("TO: " + o.to + " is " + std::to_string(ends.to_clip->duration_ms) +
+         " ms long, shorter than --to-time + --duration (" +
+         std::to_string(ends.to_time + o.duration) + " ms): its last frame holds");
+  }
 
   HostCast cast;
-  const std::string member = SetUpCast(cast, o.cast);
-  if (!member.empty() && !o.settings.member) o.settings.member = member;
-  if (o.border) o.settings.border = true;
-  if (o.no_border) o.settings.border = false;
-
   HostMember holder;
-  std::optional<std::vector<uint8_t>> stored;
-  if (!o.settings_file.empty()) stored = ReadFileBytes(o.settings_file, "settings");
-  const AssetPtr asset = OpenAsset(*plugin, effect.asset_class, &holder, stored, o.settings_file);
-  ApplySettings(effect, asset.get(), o.settings);
+  const AssetPtr asset = PrepareAsset(*plugin, effect, o.asset, cast, holder);
 
+  const int64_t frames = int64_t(elapsed.size()) + 1;
+  const std::unique_ptr<AudioTrack> sound =
+      OutputTakesSound(o.out) ? ends.MixSound(frames, o.fps) : nullptr;
   const std::unique_ptr<FrameSink> sink =
-      OpenFrameSink(o.out, SinkOptions{stage.width, stage.height, o.fps, true});
+      OpenFrameSink(o.out, SinkOptions{stage.width, stage.height, o.fps, true, sound.get()});
   RunRequest request{asset.get(), &cast, &elapsed, o.duration};
+  if (ends.to_clip) {
+    request.source = [&ends, fps = o.fps](int32_t at) -> const Picture& {
+      return ends.playing->Frame(GridFrameOf(at, fps));
+    };
+  }
   Progress progress(!common.quiet, "render " + effect.ShortName(), int64_t(elapsed.size()));
-  const RunOutcome outcome = RunTransition(*plugin, request, stage, target, *sink, &progress);
+  const RunOutcome outcome = RunTransition(*plugin, request, stage, ends.target, *sink, &progress);
   sink->Commit();
   progress.Finish();
   if (o.timing) {
@@ -128,32 +176,24 @@ void AddRenderCommand(CLI::App& app, const CommonOptions& common, CommandRun& ru
   RenderOptions& o = *options;
   CLI::App* cmd = app.add_subcommand(
       "render",
-      "Render one transition from FROM to TO. The stage has the size of FROM; TO is scaled to fit "
-      "it, keeping its proportions, with black bars where it does not reach. OUT ending in / (or "
+      "Render one transition from FROM to TO, pictures or video clips (whatever ffmpeg reads). "
+      "The stage has the size of FROM; TO is scaled to fit it, keeping its proportions, with "
+      "black bars where it does not reach. A video FROM gives its frame at --from-time (its "
+      "last by default); a video TO plays from --to-time under the transition, one frame a "
+      "step, and the clips' sound crosses over (in .mp4, .mkv and .webm). OUT ending in / (or "
       "a folder) gets 0000.png (the stage after step 0), 0001.png, ... and final.png; .y4m is "
       "written directly; .mp4, .webm, .mkv and .gif go through ffmpeg.");
   cmd->add_option("EFFECT", o.effect, "Effect by its symbol, with or without Mervo, any case");
-  cmd->add_option("FROM", o.from, "The picture on the stage when the transition starts");
-  cmd->add_option("TO", o.to, "The picture it leads to");
+  cmd->add_option("FROM", o.from, "The picture or video on the stage when the transition starts");
+  cmd->add_option("TO", o.to, "The picture or video it leads to");
+  cmd->add_option("--from-time", o.from_time, "A video FROM's frame at this time, in ms")
+      ->check(CLI::NonNegativeNumber);
+  cmd->add_option("--to-time", o.to_time, "Where a video TO starts playing, in ms")
+      ->check(CLI::NonNegativeNumber);
   cmd->add_option("-o,--output", o.out,
                   "Folder/ for PNG frames, or a .y4m/.mp4/.webm/.mkv/.gif file");
   cmd->add_flag("--list", o.list, "List the registered effects with their kinds and directions");
-  cmd->add_option("--kind", o.settings.kind, "The kind, by its caption (any case) or number");
-  cmd->add_option("--direction", o.settings.direction, "The direction, by caption or number");
-  cmd->add_option("--size", o.settings.size, "Size setting (Wind: radius percentage)");
-  cmd->add_option("--deformation", o.settings.deformation, "Deformation of the pieces (Earth)");
-  cmd->add_option("--pieces", o.settings.pieces, "Pieces across and down, XxY (Earth)");
-  cmd->add_flag("--border", o.border, "Outline every piece (Earth)");
-  cmd->add_flag("--no-border", o.no_border, "Do not outline the pieces (Earth)")
-      ->excludes("--border");
-  cmd->add_option("--start-color", o.settings.start_color, "Flame colour, #RRGGBB (Fire)");
-  cmd->add_option("--end-color", o.settings.end_color, "Second flame colour, #RRGGBB (Fire)");
-  cmd->add_option("--cast", o.cast,
-                  "A picture that becomes member 1 of cast library 1, named after the file's "
-                  "stem, and the asset's CastMemberName");
-  cmd->add_option("--member", o.settings.member, "The asset's CastMemberName (a name or number)");
-  cmd->add_option("--settings", o.settings_file,
-                  "A settings stream as the asset writes it; the options above apply on top");
+  AddAssetOptions(*cmd, o.asset);
   cmd->add_option("--duration", o.duration, "Duration in milliseconds")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);

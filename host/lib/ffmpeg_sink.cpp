@@ -1,5 +1,7 @@
-// Video files made by the ffmpeg program: raw RGB frames piped into it, no shell in between.
-// Formats that subsample colour need even sizes; odd ones get one black column or row.
+// Video files made by the ffmpeg program: raw frames piped into it, no shell in between, in the
+// stage's own layout (ffmpeg's "bgr0": blue, green, red and a byte it ignores), so that our
+// side converts nothing and sends a whole frame in one write. Formats that subsample colour need
+// even sizes; odd ones get one black column or row.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <vector>
 
+#include "host/lib/audio_mix.h"
+#include "host/lib/child_process.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/host_error.h"
 #include "host/lib/output_file.h"
@@ -31,12 +35,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The muxer and encoder arguments of each format, and whether it needs even sizes.
+// The muxer and encoder arguments of each format, whether it needs even sizes, and the
+// encoder of its sound (none: the format carries no sound).
 struct Format {
   const char* extension;
   const char* muxer;
   std::vector<std::string> encoder;
   bool even_sizes;
+  std::vector<std::string> sound = {};
+  bool threaded_scale = true;  // false where the arguments hold a filter graph of their own
 };
 
 const Format* FormatOf(const std::string& path) {
@@ -45,20 +52,25 @@ const Format* FormatOf(const std::string& path) {
        "mp4",
        {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
         "+faststart"},
-       true},
+       true,
+       {"-c:a", "aac", "-b:a", "192k"}},
       {".mkv",
        "matroska",
        {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"},
-       true},
+       true,
+       {"-c:a", "aac", "-b:a", "192k"}},
       {".webm",
        "webm",
        {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
         "-row-mt", "1", "-pix_fmt", "yuv420p"},
-       true},
+       true,
+       {"-c:a", "libopus", "-b:a", "128k"}},
       {".gif",
        "gif",
        {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse", "-loop",
         "0"},
+       false,
+       {},
        false},
   };
   const std::string extension = Lower(std::filesystem::path(path).extension().string());
@@ -66,6 +78,31 @@ const Format* FormatOf(const std::string& path) {
     if (extension == format.extension) return &format;
   }
   return nullptr;
+}
+
+// The encoder's environment: ours, and unless the user set glibc's tunables, a malloc that keeps
+// frame-sized blocks on its heap. ffmpeg allocates a new buffer for every raw frame it reads;
+// glibc would map and unmap each one, and the page faults of that cost more than the copies.
+std::vector<char*> EncoderEnvironment() {
+  static std::string tunables =
+      "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456";
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  if (!std::getenv("GLIBC_TUNABLES")) env.push_back(tunables.data());
+  env.push_back(nullptr);
+  return env;
+}
+
+// The mixed sound as the encoder's second input, read from its fd 3.
+std::vector<std::string> SoundInputArguments() {
+  return {"-f", "f32le", "-ar", std::to_string(kAudioRate), "-ac", std::to_string(kAudioChannels),
+          "-i", "pipe:3"};
+}
+
+std::vector<std::string> SoundOutputArguments(const Format& format) {
+  std::vector<std::string> args = {"-map", "0:v:0", "-map", "1:a:0"};
+  args.insert(args.end(), format.sound.begin(), format.sound.end());
+  return args;
 }
 
 std::string LastLine(int fd) {
@@ -93,8 +130,9 @@ class FfmpegSink : public FrameSink {
     height_ = options.height;
     padded_width_ = format.even_sizes ? (width_ + 1) & ~1 : width_;
     padded_height_ = format.even_sizes ? (height_ + 1) & ~1 : height_;
-    row_.assign(size_t(padded_width_) * 3, 0);
-    Start(program, options.fps, format);
+    row_.assign(size_t(padded_width_), 0u);
+    const AudioTrack* sound = format.sound.empty() ? nullptr : options.sound;
+    Start(program, options.fps, format, sound);
   }
 
   ~FfmpegSink() override {
@@ -107,20 +145,18 @@ class FfmpegSink : public FrameSink {
   }
 
   void WriteFrame(const Picture& stage) override {
-    const int32_t width = width_;  // a local, so that the byte stores cannot alias it
-    for (int32_t y = 0; y < height_; ++y) {
-      const uint32_t* in = stage.Row(y);
-      uint8_t* out = row_.data();
-      for (int32_t x = 0; x < width; ++x) {
-        out[3 * x + 0] = uint8_t(RedOf(in[x]));
-        out[3 * x + 1] = uint8_t(GreenOf(in[x]));
-        out[3 * x + 2] = uint8_t(BlueOf(in[x]));
+    if (padded_width_ == width_) {
+      Send(stage.pixels.data(), stage.pixels.size() * 4);
+    } else {
+      // Each row with its black column after it.
+      for (int32_t y = 0; y < height_; ++y) {
+        std::copy(stage.Row(y), stage.Row(y) + width_, row_.begin());
+        Send(row_.data(), row_.size() * 4);
       }
-      Send(row_.data(), row_.size());
     }
     if (padded_height_ > height_) {
-      std::fill(row_.begin(), row_.end(), 0);
-      Send(row_.data(), row_.size());
+      std::fill(row_.begin(), row_.end(), 0u);
+      Send(row_.data(), row_.size() * 4);
     }
     ++frames_;
   }
@@ -138,17 +174,28 @@ class FfmpegSink : public FrameSink {
   }
 
  private:
-  void Start(const std::string& program, int32_t fps, const Format& format) {
+  void Start(const std::string& program, int32_t fps, const Format& format,
+             const AudioTrack* sound) {
     std::vector<std::string> args = {
         "ffmpeg",    "-hide_banner",
         "-loglevel", "error",
         "-nostdin",  "-y",
         "-f",        "rawvideo",
-        "-pix_fmt",  "rgb24",
+        "-pix_fmt",  "bgr0",
         "-s",        std::to_string(padded_width_) + "x" + std::to_string(padded_height_),
         "-r",        std::to_string(fps),
         "-i",        "pipe:0"};
+    if (sound) {
+      const std::vector<std::string> input = SoundInputArguments();
+      args.insert(args.end(), input.begin(), input.end());
+    }
+    if (format.threaded_scale) args.insert(args.end(), {"-vf", ThreadedScaleFilter()});
     args.insert(args.end(), format.encoder.begin(), format.encoder.end());
+    if (sound) {
+      const std::vector<std::string> output = SoundOutputArguments(format);
+      args.insert(args.end(), output.begin(), output.end());
+      lseek(sound->fd(), 0, SEEK_SET);
+    }
     args.insert(args.end(), {"-f", format.muxer, temp_.path()});
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -158,6 +205,8 @@ class FfmpegSink : public FrameSink {
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
       throw HostError("cannot start ffmpeg: " + std::string(std::strerror(errno)));
     input_ = pipe_fds[1];
+    // Frames are megabytes: a larger pipe means far fewer switches between the two processes.
+    fcntl(input_, F_SETPIPE_SZ, 1 << 20);
     // ffmpeg's own messages go to an unnamed file, read back when it fails.
     char error_name[] = "/tmp/mervo-ffmpeg-XXXXXX";
     errors_ = mkostemp(error_name, O_CLOEXEC);
@@ -168,8 +217,10 @@ class FfmpegSink : public FrameSink {
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (errors_ >= 0) posix_spawn_file_actions_adddup2(&actions, errors_, 2);
+    if (sound) posix_spawn_file_actions_adddup2(&actions, sound->fd(), 3);
+    std::vector<char*> env = EncoderEnvironment();
     const int spawned =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[0]);
     if (spawned != 0) {
@@ -178,7 +229,8 @@ class FfmpegSink : public FrameSink {
     }
   }
 
-  void Send(const uint8_t* data, size_t size) {
+  void Send(const void* bytes, size_t size) {
+    const char* data = static_cast<const char*>(bytes);
     while (size > 0) {
       const ssize_t n = write(input_, data, size);
       if (n < 0 && errno == EINTR) continue;
@@ -210,7 +262,7 @@ class FfmpegSink : public FrameSink {
   TemporaryPath temp_;
   std::string path_;
   int32_t width_ = 0, height_ = 0, padded_width_ = 0, padded_height_ = 0;
-  std::vector<uint8_t> row_;
+  std::vector<uint32_t> row_;  // one padded row
   pid_t pid_ = -1;
   int input_ = -1;
   int errors_ = -1;
@@ -220,19 +272,12 @@ class FfmpegSink : public FrameSink {
 }  // namespace
 
 std::string FindFfmpeg() {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    // An empty entry is the current folder.
-    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/ffmpeg";
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return {};
+  return FindProgram("ffmpeg");
+}
+
+bool OutputTakesSound(const std::string& out) {
+  const Format* format = IsFrameFolder(out) ? nullptr : FormatOf(out);
+  return format && !format->sound.empty();
 }
 
 std::unique_ptr<FrameSink> OpenFfmpeg(const std::string& path, const SinkOptions& options) {

@@ -61,10 +61,17 @@ void Scale(const Picture& source, Picture& target, int32_t left, int32_t top, in
 Picture FitToStage(const Picture& picture, int32_t stage_width, int32_t stage_height,
                    const std::string& name) {
   Picture fitted(stage_width, stage_height);
+  FitToStageInto(picture, fitted, name);
+  return fitted;
+}
+
+void FitToStageInto(const Picture& picture, Picture& fitted, const std::string& name) {
+  const int32_t stage_width = fitted.width;
+  const int32_t stage_height = fitted.height;
   if (picture.width == stage_width && picture.height == stage_height) {
     fitted.pixels = picture.pixels;
     DropAlpha(fitted);
-    return fitted;
+    return;
   }
   const double scale =
       std::min(double(stage_width) / picture.width, double(stage_height) / picture.height);
@@ -76,8 +83,8 @@ Picture FitToStage(const Picture& picture, int32_t stage_width, int32_t stage_he
                     std::to_string(stage_width) + " x " + std::to_string(stage_height) +
                     ": it would be less than one pixel " + (width < 1 ? "wide" : "high"));
   }
+  std::fill(fitted.pixels.begin(), fitted.pixels.end(), 0u);
   Scale(picture, fitted, (stage_width - width) / 2, (stage_height - height) / 2, width, height);
-  return fitted;
 }
 
 }  // namespace host

@@ -15,4 +15,7 @@ namespace host {
 Picture FitToStage(const Picture& picture, int32_t stage_width, int32_t stage_height,
                    const std::string& name);
 
+// The same into `fitted`, which already has the stage's size (video frames, one after another).
+void FitToStageInto(const Picture& picture, Picture& fitted, const std::string& name);
+
 }  // namespace host

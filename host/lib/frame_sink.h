@@ -10,6 +10,8 @@
 
 namespace host {
 
+class AudioTrack;
+
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
@@ -30,6 +32,10 @@ struct SinkOptions {
   // Folders of frames: write the final stage as "final.png" (one transition) rather than as
   // the next numbered frame (a movie).
   bool final_png = true;
+  // Folders of frames: how many threads compress the PNG files, 0 for one per core.
+  int32_t png_threads = 0;
+  // The sound to go with the frames, for the formats that carry sound (.mp4, .mkv, .webm).
+  const AudioTrack* sound = nullptr;
 };
 
 // OUT ending in "/" or naming a folder: PNG frames "0000.png", ...; ".y4m"; ".mp4", ".webm",
@@ -44,6 +50,9 @@ bool IsFrameFolder(const std::string& out);
 std::unique_ptr<FrameSink> OpenPngFolder(const std::string& folder, const SinkOptions& options);
 std::unique_ptr<FrameSink> OpenY4m(const std::string& path, const SinkOptions& options);
 std::unique_ptr<FrameSink> OpenFfmpeg(const std::string& path, const SinkOptions& options);
+
+// True when OUT is a format that carries sound.
+bool OutputTakesSound(const std::string& out);
 
 // The ffmpeg program on PATH, or "" when there is none.
 std::string FindFfmpeg();

@@ -210,7 +210,23 @@ void PngFail(png_structp png, png_const_charp) {
 }
 void PngQuiet(png_structp, png_const_charp) {}
 
-std::string WritePngRows(FILE* file, const Picture& picture, int level) {
+// Where the encoder's bytes go: a file, or a buffer in memory.
+using PngOutput = void (*)(png_structp png, void* target);
+
+void ToFile(png_structp png, void* file) {
+  png_init_io(png, static_cast<FILE*>(file));
+}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + size);
+}
+void NoFlush(png_structp) {}
+void ToMemory(png_structp png, void* bytes) {
+  png_set_write_fn(png, bytes, AppendBytes, NoFlush);
+}
+
+std::string WritePngRows(PngOutput output, void* target, const Picture& picture, int level) {
   // libpng would print its messages on stderr: the caller reports the failure instead.
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
   if (!png) return "out of memory";
@@ -219,7 +235,7 @@ std::string WritePngRows(FILE* file, const Picture& picture, int level) {
     png_destroy_write_struct(&png, &info);
     return "the PNG encoder failed";
   }
-  png_init_io(png, file);
+  output(png, target);
   png_set_compression_level(png, level);
   if (level <= kPngFast) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
@@ -250,12 +266,18 @@ Picture ReadPicture(const std::string& path, const std::string& role, int64_t by
 
 void WritePng(const std::string& path, const Picture& picture, int compression_level) {
   OutputFile file(path);
-  const std::string error = WritePngRows(file.stream(), picture, compression_level);
+  const std::string error = WritePngRows(ToFile, file.stream(), picture, compression_level);
   if (!error.empty()) {
     if (std::ferror(file.stream())) file.Fail(errno);
     throw HostError("cannot write " + path + ": " + error);
   }
   file.Commit();
+}
+
+void EncodePng(const Picture& picture, int compression_level, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  const std::string error = WritePngRows(ToMemory, &bytes, picture, compression_level);
+  if (!error.empty()) throw HostError("cannot encode a PNG picture: " + error);
 }
 
 }  // namespace host

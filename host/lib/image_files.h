@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/lib/memory_budget.h"
 #include "host/lib/picture.h"
@@ -25,5 +26,7 @@ constexpr int kPngDefault = 6;
 
 // Writes an RGB PNG (the fourth bytes never reach the file), under a temporary name first.
 void WritePng(const std::string& path, const Picture& picture, int compression_level);
+// The same file's bytes in memory, in place of what `bytes` held (its storage is reused).
+void EncodePng(const Picture& picture, int compression_level, std::vector<uint8_t>& bytes);
 
 }  // namespace host

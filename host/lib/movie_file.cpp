@@ -29,8 +29,9 @@ class MovieReader {
     const std::string format = String(root, "format", "format", true);
     if (format != "mervo-movie") Fail("format", "must be \"mervo-movie\", not \"" + format + "\"");
     const int32_t version = Integer(root, "version", "version", 0, kMaxInt, true, 0);
-    if (version != 1)
-      Fail("version", "version " + std::to_string(version) + " is not known (1 is)");
+    if (version != 1 && version != 2)
+      Fail("version", "version " + std::to_string(version) + " is not known (1 and 2 are)");
+    movie_.version = version;
     const Json& stage = Object(root, "stage", "stage");
     movie_.width = Integer(stage, "width", "stage.width", 1, kMaxPictureSide, true, 0);
     movie_.height = Integer(stage, "height", "stage.height", 1, kMaxPictureSide, true, 0);
@@ -133,9 +134,23 @@ class MovieReader {
       if (!item.is_object()) Fail(where, "must be an object");
       const bool is_frame = item.contains("frame");
       const bool is_transition = item.contains("transition");
-      if (is_frame == is_transition) Fail(where, "must have either \"frame\" or \"transition\"");
+      const bool is_clip = item.contains("clip");
+      if (movie_.version < 2 && (is_frame == is_transition || is_clip)) {
+        Fail(where, std::string("must have either \"frame\" or \"transition\"") +
+                        (is_clip ? " (clips need a movie of version 2)" : ""));
+      }
+      if (int(is_frame) + int(is_transition) + int(is_clip) != 1) {
+        Fail(where, "must have either \"frame\", \"clip\" or \"transition\"");
+      }
       MovieEntry entry;
-      if (is_frame) {
+      if (is_clip) {
+        entry.is_clip = true;
+        entry.clip = PathOf(String(item, "clip", where + ".clip", true));
+        entry.in = Integer(item, "in", where + ".in", 0, kMaxInt, false, 0);
+        if (item.contains("duration")) {
+          entry.clip_duration = Integer(item, "duration", where + ".duration", 1, kMaxInt, true, 0);
+        }
+      } else if (is_frame) {
         entry.frame = PathOf(String(item, "frame", where + ".frame", true));
         entry.duration = Integer(item, "duration", where + ".duration", 0, kMaxInt, false, 1000);
       } else {
@@ -150,7 +165,9 @@ class MovieReader {
       if (entry.is_transition &&
           (i + 1 == movie_.score.size() || movie_.score[i + 1].is_transition)) {
         throw HostError(movie_.Where(entry.transition) +
-                        ": must be followed by a frame, the picture it leads to");
+                        (movie_.version < 2
+                             ? ": must be followed by a frame, the picture it leads to"
+                             : ": must be followed by a frame or a clip, what it leads to"));
       }
     }
   }
@@ -226,6 +243,14 @@ Movie LoadMovie(const std::string& path) {
     // A syntax error, or a number the parser cannot hold (1e400).
     throw HostError(path + " is not valid JSON: " + ParseMessage(error.what()));
   }
+  MovieReader(movie).Read(movie.document);
+  return movie;
+}
+
+Movie ReadMovie(const std::string& path, nlohmann::ordered_json document) {
+  Movie movie;
+  movie.path = path;
+  movie.document = std::move(document);
   MovieReader(movie).Read(movie.document);
   return movie;
 }

@@ -1,5 +1,6 @@
 // Movie files: JSON with the stage, the frame rate, the cast and the score (pictures held for
-// a time and the transitions between them). Loading checks every field and names the one that
+// a time, video clips from an in-point, and the transitions between them). Version 1 knows
+// pictures and transitions; version 2 adds clips. Loading checks every field and names the one that
 // is wrong; saving changes one transition's settings and keeps every other field, in order.
 #pragma once
 
@@ -38,13 +39,18 @@ struct MovieTransition {
 
 struct MovieEntry {
   bool is_transition = false;
+  bool is_clip = false;
   std::string frame;  // pictures: the path, resolved
   int32_t duration = 0;
+  std::string clip;                      // clips: the path, resolved
+  int32_t in = 0;                        // ms into the clip
+  std::optional<int32_t> clip_duration;  // absent: the rest of the clip
   MovieTransition transition;
 };
 
 struct Movie {
   std::string path;
+  int32_t version = 1;
   int32_t width = 0;
   int32_t height = 0;
   int32_t fps = 30;
@@ -60,6 +66,8 @@ struct Movie {
 
 // Raises HostError: "movie.json: score[3].transition.duration: ...".
 Movie LoadMovie(const std::string& path);
+// The same for a document in memory, its paths relative to `path`'s folder.
+Movie ReadMovie(const std::string& path, nlohmann::ordered_json document);
 
 // Rewrites the movie with new settings (and, when given, a new member name) for one
 // transition; the file is replaced only once the new one is complete.

@@ -20,8 +20,14 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
   TransitionPtr transition(plugin.CreateTransition(request.asset, request.movie));
   MervoTransition* t = transition.get();
   const MervoSurface stage_surface = SurfaceOf(stage);
-  const MervoSurface source = SourceSurfaceOf(target);
   const MervoRect rect = RectOf(stage);
+  const auto source_at = [&](int32_t elapsed) -> const Picture& {
+    return request.source ? request.source(elapsed) : target;
+  };
+  const auto written = [&](int32_t elapsed) {
+    return !request.in_clip_time || elapsed < request.duration;
+  };
+  int32_t frames = 0;
 
   {
     // The plug-in copies the snapshot into its old image and only reads it, so the stage itself
@@ -36,15 +42,19 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
   if (outcome.error.empty()) {
     for (const int32_t elapsed : *request.elapsed) {
       int32_t finished = 0;
+      const MervoSurface source = SourceSurfaceOf(source_at(elapsed));
       const auto stepped = Clock::now();
       const MervoResult result =
           t->vtbl->step(t, &source, &stage_surface, &rect, elapsed, request.duration, &finished);
       outcome.step_seconds += Seconds(stepped);
       ++outcome.steps;
-      const auto written = Clock::now();
-      sink.WriteFrame(stage);
-      outcome.sink_seconds += Seconds(written);
-      if (progress) progress->Advance();
+      if (written(elapsed)) {
+        const auto writing = Clock::now();
+        sink.WriteFrame(stage);
+        outcome.sink_seconds += Seconds(writing);
+        ++frames;
+        if (progress) progress->Advance();
+      }
       if (MERVO_FAILED(result)) {
         outcome.error = "step " + std::to_string(outcome.steps - 1) + " (elapsed " +
                         std::to_string(elapsed) + "): " + TransitionError(t, result);
@@ -54,16 +64,33 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
     }
   }
 
+  if (request.in_clip_time) {
+    // A run that ended early still fills its share of the clip's time, with the clip itself.
+    const auto writing = Clock::now();
+    int32_t step = 0;
+    for (const int32_t elapsed : *request.elapsed) {
+      if (!written(elapsed)) break;
+      if (step++ < frames) continue;
+      sink.WriteFrame(source_at(elapsed));
+      if (progress) progress->Advance();
+    }
+    outcome.sink_seconds += Seconds(writing);
+  }
+
+  const Picture& last = source_at(request.duration);
+  const MervoSurface source = SourceSurfaceOf(last);
   const MervoResult ended = t->vtbl->end(t, &source, &stage_surface, &rect);
   if (MERVO_FAILED(ended) && outcome.error.empty()) {
     outcome.error = "ending: " + TransitionError(t, ended);
   }
   transition.reset();
   // Whatever happened, the transition leaves the new picture on the stage.
-  std::copy(target.pixels.begin(), target.pixels.end(), stage.pixels.begin());
-  const auto written = Clock::now();
-  sink.WriteFinal(stage);
-  outcome.sink_seconds += Seconds(written);
+  std::copy(last.pixels.begin(), last.pixels.end(), stage.pixels.begin());
+  if (!request.in_clip_time) {
+    const auto writing = Clock::now();
+    sink.WriteFinal(stage);
+    outcome.sink_seconds += Seconds(writing);
+  }
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 // stage for every step, and the new picture on the stage when it ends, also after an error.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct RunRequest {
   MervoMovie* movie = nullptr;
   const std::vector<int32_t>* elapsed = nullptr;  // the steps' elapsed times
   int32_t duration = 2000;
+  // The source at each step's elapsed time (a clip playing), and at the duration for the end;
+  // when empty the target serves throughout.
+  std::function<const Picture&(int32_t elapsed)> source = {};
+  // The transition runs in the time of a clip: only the steps before the duration become
+  // frames (the clip's own frame follows in their place), one frame for each of them even
+  // when the transition fails early.
+  bool in_clip_time = false;
 };
 
 struct RunOutcome {
@@ -29,10 +37,10 @@ struct RunOutcome {
 };
 
 // Runs a new transition object of the asset from `stage` (what is shown now) to `target` (the
-// picture it leads to, already of the stage's size). Writes the stage after every step and
-// the final stage to `sink`. Afterwards `stage` holds exactly `target`. Raises HostError only
-// when the transition cannot be created or the sink fails; errors of the transition itself end
-// it and are reported in the outcome.
+// picture it leads to, already of the stage's size; or the request's source). Writes the stage
+// after every step and the final stage to `sink`. Afterwards `stage` holds exactly the target.
+// Raises HostError only when the transition cannot be created or the sink fails; errors of the
+// transition itself end it and are reported in the outcome.
 RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Picture& stage,
                          const Picture& target, FrameSink& sink, Progress* progress);
 

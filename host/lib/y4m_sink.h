@@ -1,9 +1,10 @@
 // The colour conversion of the y4m writer: studio-range BT.601, as players expect of y4m.
-// The sums fit 16 bits (unsigned for luma, signed for the colour differences), which lets the
-// row loops work on eight pixels at a time.
+// The sums fit 16 bits (unsigned for luma, signed for the colour differences).
 #pragma once
 
 #include <cstdint>
+
+#include "host/lib/picture.h"
 
 namespace host::y4m {
 
@@ -19,5 +20,9 @@ inline uint8_t RedDifference(uint32_t r, uint32_t g, uint32_t b) {
   const int16_t sum = int16_t(112 * int32_t(r) - 94 * int32_t(g) - 18 * int32_t(b) + 128);
   return uint8_t((sum >> 8) + 128);
 }
+
+// One row of pixels into its three planes, as the three functions above give them; on x86-64
+// sixteen pixels at a time in vector code.
+void ConvertRow(const uint32_t* in, int32_t width, uint8_t* luma, uint8_t* blue, uint8_t* red);
 
 }  // namespace host::y4m

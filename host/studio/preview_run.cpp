@@ -57,11 +57,15 @@ void PreviewRun::Begin() {
   }
 }
 
+const Picture& PreviewRun::ToAt(int32_t elapsed) const {
+  return scene_.to_at ? scene_.to_at(elapsed) : *scene_.to;
+}
+
 void PreviewRun::Step() {
-  const MervoSurface source = SourceSurfaceOf(*scene_.to);
+  const int32_t elapsed = times_[step_++];
+  const MervoSurface source = SourceSurfaceOf(ToAt(elapsed));
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);
-  const int32_t elapsed = times_[step_++];
   int32_t finished = 0;
   const MervoResult result = transition_->vtbl->step(transition_.get(), &source, &stage, &rect,
                                                      elapsed, scene_.duration, &finished);
@@ -74,7 +78,7 @@ void PreviewRun::Step() {
 
 void PreviewRun::End() {
   if (!transition_) return;
-  const MervoSurface source = SourceSurfaceOf(*scene_.to);
+  const MervoSurface source = SourceSurfaceOf(ToAt(scene_.duration));
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);
   const MervoResult result = transition_->vtbl->end(transition_.get(), &source, &stage, &rect);
@@ -87,7 +91,8 @@ void PreviewRun::End() {
 
 void PreviewRun::ShowTarget() {
   // However the run ended, the new picture is on the stage.
-  std::copy(scene_.to->pixels.begin(), scene_.to->pixels.end(), stage_.pixels.begin());
+  const Picture& to = ToAt(scene_.duration);
+  std::copy(to.pixels.begin(), to.pixels.end(), stage_.pixels.begin());
   ended_ = true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct PreviewScene {
   const Picture* to = nullptr;    // the picture it leads to, of the same size
   int32_t duration = 2000;
   int32_t fps = 30;
+  // A clip playing as TO: its picture at each step's elapsed time; when empty, `to` serves.
+  std::function<const Picture&(int32_t elapsed)> to_at = {};
 };
 
 class PreviewRun {
@@ -54,6 +57,7 @@ class PreviewRun {
   void Step();
   void End();
   void ShowTarget();
+  const Picture& ToAt(int32_t elapsed) const;
 
   PreviewScene scene_;
   std::vector<int32_t> times_;

@@ -49,6 +49,18 @@ std::string ChooseFile(const char* title, const char* filter, bool save,
 }
 
 constexpr const char* kPictureFilter = "Pictures\t*.{png,jpg,jpeg,bmp}";
+constexpr const char* kPictureOrVideoFilter =
+    "Pictures and videos\t*.{png,jpg,jpeg,bmp,mp4,mkv,webm,mov,avi,m4v,gif}";
+
+// FROM or TO from a file: a picture, or a video clip (FROM its last frame, TO its first).
+Picture ReadPictureOrClipFrame(const std::string& path, const char* role,
+                               std::optional<ClipInfo>* clip) {
+  if (IsPictureFile(path)) return ReadPicture(path, role, kStageBytesPerPixel);
+  ClipInfo info = ProbeClip(path, role);
+  Picture frame = ClipFrameAt(info, clip ? 0 : info.duration_ms, info.width, info.height);
+  if (clip) *clip = std::move(info);
+  return frame;
+}
 
 template <class Action>
 void Guarded(Action&& action) {
@@ -99,12 +111,26 @@ StudioScene MovieScene(const Plugin& plugin, const std::string& path) {
   scene.effect = size_t(effect - plugin.effects().data());
   scene.settings = t.settings;
   scene.duration = t.duration.value_or(effect->default_duration);
-  // The pictures on either side of it; black where the score has none.
+  // The pictures on either side of it; black where the score has none. A clip before it gives
+  // its frame where the transition starts; a clip after it plays from its in-point.
   const auto frame_at = [&](ptrdiff_t index, const char* role) {
     if (index < 0 || size_t(index) >= movie.score.size() ||
         movie.score[size_t(index)].is_transition)
       return Picture(movie.width, movie.height);
-    return ReadPicture(movie.score[size_t(index)].frame, role);
+    const MovieEntry& entry = movie.score[size_t(index)];
+    if (!entry.is_clip) return ReadPicture(entry.frame, role);
+    ClipInfo clip =
+        ProbeClip(entry.clip, movie.path + ": score[" + std::to_string(index) + "].clip");
+    const int64_t length = entry.clip_duration.value_or(int32_t(clip.duration_ms - entry.in));
+    const int64_t at = index < first - movie.score.begin()
+                           ? entry.in + std::max<int64_t>(0, length - scene.duration)
+                           : entry.in;
+    Picture frame = ClipFrameAt(clip, at, clip.width, clip.height);
+    if (index > first - movie.score.begin()) {
+      scene.to_clip = std::move(clip);
+      scene.to_in = entry.in;
+    }
+    return frame;
   };
   const ptrdiff_t at = first - movie.score.begin();
   scene.from = frame_at(at - 1, "FROM");
@@ -191,11 +217,13 @@ void Studio::BuildWindow() {
       this);
   y -= 12;
   button("Open FROM picture...", [](Fl_Widget*, void* data) {
-    const std::string path = ChooseFile("Open the FROM picture", kPictureFilter, false);
+    const std::string path =
+        ChooseFile("Open the FROM picture or video", kPictureOrVideoFilter, false);
     if (!path.empty()) static_cast<Studio*>(data)->OpenFrom(path);
   });
   button("Open TO picture...", [](Fl_Widget*, void* data) {
-    const std::string path = ChooseFile("Open the TO picture", kPictureFilter, false);
+    const std::string path =
+        ChooseFile("Open the TO picture or video", kPictureOrVideoFilter, false);
     if (!path.empty()) static_cast<Studio*>(data)->OpenTo(path);
   });
   button("Open cast picture...", [](Fl_Widget*, void* data) {
@@ -254,6 +282,16 @@ void Studio::FitPictures() {
   };
   from_ = fit(scene_.from, "FROM");
   to_ = fit(scene_.to, "TO");
+  to_playing_.reset();
+  if (scene_.to_clip) {
+    to_playing_ = std::make_unique<ClipPlayback>(*scene_.to_clip, scene_.to_in, scene_.width,
+                                                 scene_.height, scene_.fps);
+  }
+}
+
+std::function<const Picture&(int32_t)> Studio::ToAt() {
+  if (!to_playing_) return {};
+  return [this](int32_t elapsed) -> const Picture& { return to_playing_->At(elapsed); };
 }
 
 void Studio::ShowKinds() {
@@ -279,8 +317,9 @@ void Studio::ShowStatus(const std::string& text) {
 void Studio::NewRun() {
   const int32_t at = int32_t(slider_->value());
   run_.reset();
-  run_ = std::make_unique<PreviewRun>(PreviewScene{&plugin_, asset_.get(), scene_.cast.get(),
-                                                   &from_, &to_, scene_.duration, scene_.fps});
+  run_ =
+      std::make_unique<PreviewRun>(PreviewScene{&plugin_, asset_.get(), scene_.cast.get(), &from_,
+                                                &to_, scene_.duration, scene_.fps, ToAt()});
   SeekTo(at);
 }
 
@@ -376,7 +415,7 @@ void Studio::OpenOptions() {
 
 void Studio::OpenFrom(const std::string& path) {
   Guarded([&] {
-    Picture picture = ReadPicture(path, "FROM", kStageBytesPerPixel);
+    Picture picture = ReadPictureOrClipFrame(path, "FROM", nullptr);
     Pause();
     run_.reset();
     scene_.from = std::move(picture);
@@ -391,10 +430,13 @@ void Studio::OpenFrom(const std::string& path) {
 
 void Studio::OpenTo(const std::string& path) {
   Guarded([&] {
-    Picture picture = ReadPicture(path, "TO");
+    std::optional<ClipInfo> clip;
+    Picture picture = ReadPictureOrClipFrame(path, "TO", &clip);
     Pause();
     run_.reset();
     scene_.to = std::move(picture);
+    scene_.to_clip = std::move(clip);
+    scene_.to_in = 0;
     FitPictures();
   });
   NewRun();
@@ -422,8 +464,9 @@ void Studio::ExportVideo() {
                                      true, "transition.mp4");
   if (out.empty()) return;
   Guarded([&] {
-    const std::string done = ExportTransition(ExportRequest{
-        &plugin_, asset_.get(), scene_.cast.get(), &from_, &to_, scene_.duration, scene_.fps, out});
+    const std::string done =
+        ExportTransition(ExportRequest{&plugin_, asset_.get(), scene_.cast.get(), &from_, &to_,
+                                       ToAt(), scene_.duration, scene_.fps, out});
     fl_message("%s", done.c_str());
   });
   // The export ran the asset's own transition: the preview starts afresh.

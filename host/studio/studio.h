@@ -16,6 +16,8 @@
 
 #include "host/lib/host_objects.h"
 #include "host/lib/plugin.h"
+#include "host/lib/video_source.h"
+#include "host/studio/clip_playback.h"
 #include "host/studio/form_widgets.h"
 #include "host/studio/preview_run.h"
 #include "host/studio/stage_view.h"
@@ -28,6 +30,8 @@ struct StudioScene {
   int32_t height = 480;
   Picture from;  // as read; fitted to the stage when shown
   Picture to;
+  std::optional<ClipInfo> to_clip;  // a video TO, which plays under the transition
+  int64_t to_in = 0;                // from this many ms into it
   std::unique_ptr<HostCast> cast;
   std::string member_name;  // given to new assets as their CastMemberName; may be empty
   size_t effect = 0;        // index among the plug-in's effects
@@ -74,6 +78,7 @@ class Studio {
  private:
   void BuildWindow();
   void FitPictures();
+  std::function<const Picture&(int32_t)> ToAt();
   void NewRun();
   void ShowKinds();
   void ShowStatus(const std::string& text);
@@ -84,6 +89,7 @@ class Studio {
   StudioScene scene_;
   Picture from_;  // fitted to the stage
   Picture to_;
+  std::unique_ptr<ClipPlayback> to_playing_;  // a video TO at the stage's size
   HostMember holder_;
   AssetPtr asset_;
   std::unique_ptr<PreviewRun> run_;

@@ -1,5 +1,6 @@
 #include "platform/graphics/canvas.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -19,10 +20,15 @@ void Require32(TBitmap& b, const char* what) {
 void TCanvas::SelectClipRegion(const TRegion* region) {
   has_clip_ = region != nullptr;
   if (region) {
-    clip_ = *region;  // keeps the clip's storage for the next selection
+    clip_.CopySpans(*region);  // keeps the clip's storage for the next selection
   } else {
     clip_.Clear();
   }
+}
+
+void TCanvas::Reserve(size_t clip_rows, size_t clip_points) {
+  clip_.Reserve(clip_rows, clip_points);
+  columns_.reserve(size_t(std::max(bitmap_.Width(), 0)));
 }
 
 void TCanvas::Draw(int32_t x, int32_t y, TBitmap& source) {

@@ -61,6 +61,9 @@ class TCanvas {
   // The caller may free its region right after.
   void SelectClipRegion(const TRegion* region);
   bool HasClip() const { return has_clip_; }
+  // Makes room for a clip region as TRegion::Reserve does, and for the scaled copies of
+  // CopyRect across the bitmap's width, so that later calls allocate nothing.
+  void Reserve(size_t clip_rows, size_t clip_points);
 
   // Draws the whole of `source` with its top-left corner at (x, y), every pixel copied with all
   // four bytes.

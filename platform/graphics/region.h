@@ -13,6 +13,7 @@
 // renderer that keeps one region object allocates nothing once it has warmed up.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,14 @@ class TRegion {
   };
 
   void Clear() { spans_.clear(); }
+  // this := other, in this region's own storage.
+  void CopySpans(const TRegion& other) { spans_.assign(other.spans_.begin(), other.spans_.end()); }
+  // Makes room for a polygon of up to `points` points over up to `rows` pixel rows, so that
+  // building one later allocates nothing: a row holds at most points / 2 spans.
+  void Reserve(size_t rows, size_t points) {
+    spans_.reserve(rows * std::max<size_t>(1, points / 2));
+    crossings_.reserve(points);
+  }
   bool Empty() const { return spans_.empty(); }
 
   // The polygon through the points in order, closed back to the first (CreatePolygonRgn with

@@ -5,7 +5,11 @@
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "gui_driver.h"
+#include "host/lib/child_process.h"
 #include "host/lib/settings_options.h"
 #include "host/studio/screenshot.h"
 
@@ -57,6 +61,50 @@ TEST_F(StudioTest, SeekingSnapsToTheStepsAndEndsOnTheNewPicture) {
   EXPECT_TRUE(run.error().empty()) << run.error();
   const Picture carnival = DemoScene(TestPlugin()).to;
   EXPECT_EQ(run.stage().pixels, carnival.pixels);
+}
+
+TEST_F(StudioTest, VideoToPlaysAndTheRunEndsOnItsFrameAtTheDuration) {
+  if (FindProgram("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  // 3 s at 30 fps, every pixel of frame n with red n and green 99.
+  const std::string clip = (std::filesystem::temp_directory_path() /
+                            ("mervo-studio-clip-" + std::to_string(getpid()) + ".mkv"))
+                               .string();
+  ChildProcess ffmpeg(
+      FindProgram("ffmpeg"),
+      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+       "color=black:s=64x48:r=30,geq=r='N':g='99':b=0", "-frames:v", "90", "-c:v", "ffv1", clip},
+      {});
+  ASSERT_TRUE(ExitedCleanly(ffmpeg.Wait()));
+  studio.OpenTo(clip);
+  studio.SeekTo(5000);
+  ASSERT_TRUE(studio.run().finished());
+  // The default 2000 ms run ends on the clip's frame at 2000 ms, frame 60.
+  EXPECT_EQ(studio.run().stage().At(320, 240) & 0xFFFFFF, Rgb(60, 99, 0));
+  // Scrubbing back starts the clip again; the run replays to the same end.
+  studio.SeekTo(100);
+  EXPECT_FALSE(studio.run().finished());
+  studio.SeekTo(5000);
+  EXPECT_EQ(studio.run().stage().At(320, 240) & 0xFFFFFF, Rgb(60, 99, 0));
+  // A video FROM gives its last frame, on the stage before the first step draws.
+  studio.OpenFrom(clip);
+  studio.SeekTo(0);
+  EXPECT_EQ(studio.run().stage().At(0, 0) & 0xFFFFFF, Rgb(89, 99, 0));
+
+  // A movie's clips: FROM where the transition starts in the clip before it, TO from its in-point.
+  const std::string movie = clip + ".json";
+  std::ofstream(movie) << R"({"format": "mervo-movie", "version": 2,
+      "stage": {"width": 64, "height": 48}, "score": [{"clip": ")"
+                       << clip << R"("}, {"transition": {"class":
+      "{5E396A67-D318-4D8E-A50D-834CA5CA7AE0}", "duration": 500}}, {"clip": ")"
+                       << clip << R"(", "in": 1000}]})";
+  Studio from_movie{TestPlugin(), MovieScene(TestPlugin(), movie)};
+  from_movie.SeekTo(0);
+  EXPECT_EQ(from_movie.run().stage().At(0, 0) & 0xFFFFFF, Rgb(75, 99, 0));  // 2500 ms
+  from_movie.SeekTo(500);
+  ASSERT_TRUE(from_movie.run().finished());
+  EXPECT_EQ(from_movie.run().stage().At(0, 0) & 0xFFFFFF, Rgb(45, 99, 0));  // 1000 + 500 ms
+  std::filesystem::remove(movie);
+  std::filesystem::remove(clip);
 }
 
 TEST_F(StudioTest, WindowShowsTheStage) {

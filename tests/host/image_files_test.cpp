@@ -146,12 +146,30 @@ TEST_F(FilesTest, Y4mIsPlanar444WithEveryPixel) {
   EXPECT_EQ(ReadBytes("v.y4m"), header + frame + frame);
 }
 
+// The row conversion works sixteen pixels at a time where it can: every pixel, the fourth byte
+// set or not, in the vector part or the tail, gives what the per-pixel formulas give.
+TEST(Y4mRows, EveryPixelConvertsAsTheFormulasSay) {
+  std::vector<uint32_t> row = {0x00000000u, 0xFFFFFFFFu, 0x00FF0000u, 0x0000FF00u,
+                               0x000000FFu, 0xFF00FFFFu, 0x80FFFF00u, 0x00808080u};
+  for (uint32_t k = 0; row.size() < 16 * 7 + 5; ++k) row.push_back(k * 2654435761u);
+  std::vector<uint8_t> y(row.size()), u(row.size()), v(row.size());
+  y4m::ConvertRow(row.data(), int32_t(row.size()), y.data(), u.data(), v.data());
+  for (size_t x = 0; x < row.size(); ++x) {
+    const uint32_t r = RedOf(row[x]), g = GreenOf(row[x]), b = BlueOf(row[x]);
+    ASSERT_EQ(y[x], y4m::Luma(r, g, b)) << x;
+    ASSERT_EQ(u[x], y4m::BlueDifference(r, g, b)) << x;
+    ASSERT_EQ(v[x], y4m::RedDifference(r, g, b)) << x;
+  }
+}
+
 TEST_F(FilesTest, AFrameFolderTakesBackItsFramesUnlessCommitted) {
   {
-    auto sink = OpenFrameSink(Path("frames") + "/", SinkOptions{3, 2, 30, true});
+    // One thread compressing, so two frames fill the ring and the third writes out the first.
+    auto sink = OpenFrameSink(Path("frames") + "/", SinkOptions{3, 2, 30, true, 1});
     sink->WriteFrame(Sample());
     sink->WriteFrame(Sample());
-    EXPECT_TRUE(std::filesystem::exists(Path("frames/0001.png")));
+    sink->WriteFrame(Sample());
+    EXPECT_TRUE(std::filesystem::exists(Path("frames/0000.png")));
   }
   EXPECT_FALSE(std::filesystem::exists(Path("frames")));  // the folder it made goes too
   std::filesystem::create_directories(Path("frames"));
@@ -165,6 +183,33 @@ TEST_F(FilesTest, AFrameFolderTakesBackItsFramesUnlessCommitted) {
               OpenFrameSink(Path("x.avi"), SinkOptions{3, 2, 30, true});
             }).find("the output must be a folder"),
             std::string::npos);
+}
+
+// The pool of compressing threads changes neither the files nor their names: each holds the
+// bytes that writing that frame alone makes, with the ring wrapping several times.
+TEST_F(FilesTest, PngFramesFromThePoolEqualFramesWrittenOneByOne) {
+  std::vector<Picture> frames;
+  for (uint32_t k = 0; k < 11; ++k) {
+    Picture p(17, 5);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint32_t(i * 2654435761u) ^ k;
+    frames.push_back(p);
+  }
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    auto sink = OpenFrameSink(Path("pool") + "/", SinkOptions{17, 5, 30, true, threads});
+    for (size_t k = 0; k + 1 < frames.size(); ++k) sink->WriteFrame(frames[k]);
+    sink->WriteFinal(frames.back());
+    sink->Commit();
+    for (size_t k = 0; k < frames.size(); ++k) {
+      const std::string number = std::to_string(k);
+      const std::string file = k + 1 < frames.size()
+                                   ? std::string(4 - number.size(), '0') + number + ".png"
+                                   : "final.png";
+      WritePng(Path("alone.png"), frames[k], kPngFast);
+      EXPECT_EQ(ReadBytes("pool/" + file), ReadBytes("alone.png")) << file;
+    }
+    std::filesystem::remove_all(Path("pool"));
+  }
 }
 
 TEST(CastPictures, BecomeThirtyTwoBitDibsKeepingAlphaOnlyWhenThereIsSome) {

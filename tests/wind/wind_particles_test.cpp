@@ -96,7 +96,6 @@ TEST(WindPush, SendsEachPixelOffTheStageDrawingXThenY) {
       const TPoint to = rules[direction](c, r);
       EXPECT_EQ(particles[size_t(n)].X, to.x) << "direction " << direction << " particle " << n;
       EXPECT_EQ(particles[size_t(n)].Y, to.y) << "direction " << direction << " particle " << n;
-      EXPECT_EQ(particles[size_t(n)].Color, old_picture.At(c, r)) << "particle " << n;
     }
   }
 }
@@ -265,7 +264,8 @@ TEST(WindLoopAndCenter, FullSizeLeavesTheStageAndSizeOneGathersARing) {
 }
 
 TEST(WindParticles, StageTooLargeForTheParticleTableIsACleanError) {
-  const uint64_t limit_pixels = TMervoWindTransition::kMaxParticleTableBytes / 12;
+  const uint64_t limit_pixels =
+      TMervoWindTransition::kMaxParticleTableBytes / sizeof(TWindParticle);
   EXPECT_NO_THROW(TMervoWindTransition::CheckParticleTableSize(1920, 1080));
   const int32_t side = TMervoWindTransition::kMaxParticleStageSide;
   EXPECT_NO_THROW(TMervoWindTransition::CheckParticleTableSize(side, 1));

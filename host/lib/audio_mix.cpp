@@ -1,0 +1,136 @@
+#include "host/lib/audio_mix.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/lib/child_process.h"
+#include "host/lib/host_error.h"
+
+namespace host {
+namespace {
+
+constexpr int64_t kChunk = 4096;  // samples per channel mixed at a time
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+std::string Seconds(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", seconds);
+  return text;
+}
+
+[[noreturn]] void TrackFailed(int error_number) {
+  throw HostError(std::string("cannot write the mixed sound to a temporary file: ") +
+                  std::strerror(error_number));
+}
+
+int OpenTrackFile(int64_t total) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/mervo-sound-XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) TrackFailed(errno);
+  unlink(name.c_str());
+  // Silence everywhere to begin with: a sparse file of zero samples.
+  if (ftruncate(fd, off_t(total * kAudioChannels * sizeof(float))) != 0) {
+    const int error = errno;
+    close(fd);
+    TrackFailed(error);
+  }
+  return fd;
+}
+
+// Adds one piece's samples, with its gains, onto what the track holds there.
+void AddPiece(int fd, const AudioPiece& piece, int64_t total) {
+  const ClipInfo& clip = *piece.clip;
+  const int64_t length = std::min(piece.length, total - piece.start);
+  if (length <= 0) return;
+  ChildOptions options;
+  options.read_stdout = true;
+  ChildProcess decoder(FindProgram("ffmpeg"),
+                       {"ffmpeg",
+                        "-hide_banner",
+                        "-loglevel",
+                        "error",
+                        "-nostdin",
+                        "-ss",
+                        Seconds(piece.in_ms / 1000.0),
+                        "-i",
+                        "file:" + clip.path,
+                        "-map",
+                        "0:a:0",
+                        "-vn",
+                        "-t",
+                        Seconds(double(length) / kAudioRate),
+                        "-ac",
+                        std::to_string(kAudioChannels),
+                        "-ar",
+                        std::to_string(kAudioRate),
+                        "-f",
+                        "f32le",
+                        "pipe:1"},
+                       options);
+  std::vector<float> in(size_t(kChunk * kAudioChannels)), mix(in.size());
+  int64_t done = 0;
+  while (done < length) {
+    const int64_t want = std::min(kChunk, length - done);
+    const size_t bytes = decoder.Read(in.data(), size_t(want) * kAudioChannels * sizeof(float));
+    const int64_t got = int64_t(bytes / (kAudioChannels * sizeof(float)));
+    if (got == 0) break;  // the sound ends before the clip's time does: silence after it
+    const off_t at = off_t((piece.start + done) * kAudioChannels * sizeof(float));
+    const size_t size = size_t(got) * kAudioChannels * sizeof(float);
+    if (pread(fd, mix.data(), size, at) != ssize_t(size)) TrackFailed(errno ? errno : EIO);
+    for (int64_t i = 0; i < got; ++i) {
+      const float gain = PieceGain(piece, done + i);
+      for (int32_t c = 0; c < kAudioChannels; ++c) {
+        mix[size_t(i * kAudioChannels + c)] += gain * in[size_t(i * kAudioChannels + c)];
+      }
+    }
+    if (pwrite(fd, mix.data(), size, at) != ssize_t(size)) TrackFailed(errno ? errno : EIO);
+    done += got;
+    if (got < want) break;
+  }
+  const int status = decoder.Wait();
+  const std::string reason = decoder.LastErrorLine();
+  if (!ExitedCleanly(status) || !reason.empty()) {
+    throw HostError(clip.where + ": the sound of " + clip.path + " is damaged or truncated" +
+                    (reason.empty() ? "" : ": " + reason));
+  }
+}
+
+}  // namespace
+
+int64_t AudioSampleOf(int64_t frame, int32_t fps) {
+  return frame * kAudioRate / fps;
+}
+
+float PieceGain(const AudioPiece& piece, int64_t i) {
+  double gain = 1.0;
+  if (i < piece.fade_in) gain *= std::sin(kQuarterTurn * (double(i) + 0.5) / double(piece.fade_in));
+  const int64_t from_end = piece.length - 1 - i;
+  if (from_end < piece.fade_out) {
+    gain *= std::sin(kQuarterTurn * (double(from_end) + 0.5) / double(piece.fade_out));
+  }
+  return float(gain);
+}
+
+AudioTrack::~AudioTrack() {
+  close(fd_);
+}
+
+std::unique_ptr<AudioTrack> MixAudio(const std::vector<AudioPiece>& pieces, int64_t total) {
+  bool any = false;
+  for (const AudioPiece& piece : pieces) any = any || piece.clip->has_audio;
+  if (!any || total <= 0) return nullptr;
+  auto track = std::make_unique<AudioTrack>(OpenTrackFile(total), total);
+  for (const AudioPiece& piece : pieces) {
+    if (piece.clip->has_audio) AddPiece(track->fd(), piece, total);
+  }
+  return track;
+}
+
+}  // namespace host

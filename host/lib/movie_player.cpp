@@ -1,0 +1,257 @@
+#include "host/lib/movie_player.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "host/lib/asset_settings.h"
+#include "host/lib/audio_mix.h"
+#include "host/lib/fit.h"
+#include "host/lib/frame_sink.h"
+#include "host/lib/frame_times.h"
+#include "host/lib/guid_text.h"
+#include "host/lib/host_error.h"
+#include "host/lib/image_files.h"
+#include "host/lib/memory_budget.h"
+#include "host/lib/progress.h"
+#include "host/lib/transition_run.h"
+#include "host/lib/video_source.h"
+
+namespace host {
+namespace {
+
+// The score's pictures fitted to the stage, each read once.
+class StagePictures {
+ public:
+  explicit StagePictures(const Movie& movie) : movie_(movie) {}
+
+  const Picture& Get(const std::string& path, size_t score_index) {
+    auto found = pictures_.find(path);
+    if (found != pictures_.end()) return found->second;
+    const std::string where = movie_.path + ": score[" + std::to_string(score_index) + "].frame";
+    Picture picture;
+    try {
+      picture = FitToStage(ReadPicture(path, ""), movie_.width, movie_.height, path);
+    } catch (const HostError& error) {
+      throw HostError(where + ": " + error.what());
+    }
+    return pictures_.emplace(path, std::move(picture)).first->second;
+  }
+
+ private:
+  const Movie& movie_;
+  std::map<std::string, Picture> pictures_;
+};
+
+void LoadCast(const Movie& movie, HostCast& cast) {
+  for (const MovieCastLibrary& library : movie.cast) {
+    const int32_t number = cast.AddLibrary(library.name);
+    for (const MovieMember& member : library.members) {
+      try {
+        cast.AddMember(number, member.number, member.name)
+            .SetPicture(ReadPicture(member.picture, ""));
+      } catch (const HostError& error) {
+        throw HostError(movie.path + ": " + member.where + ".picture: " + error.what());
+      }
+    }
+  }
+}
+
+// What each score item takes of the movie's frames, worked out before anything is rendered.
+struct ItemPlan {
+  // Transitions.
+  const Effect* effect = nullptr;
+  int32_t duration = 0;
+  std::vector<int32_t> steps;
+  bool in_clip_time = false;
+  int64_t shared = 0;  // the frames it takes of the clips beside it
+  // Clips.
+  ClipInfo clip;
+  int64_t start = 0;   // the movie's frame where the clip's first frame is
+  int64_t frames = 0;  // the clip's frames, those under transitions included
+  int64_t before = 0;  // frames under the transition before it
+  int64_t after = 0;   // frames under the transition after it
+};
+
+struct MoviePlan {
+  std::vector<ItemPlan> items;
+  int64_t frames = 0;
+  std::vector<AudioPiece> sound;
+};
+
+std::string ItemWhere(const Movie& movie, size_t i, const char* field) {
+  return movie.path + ": score[" + std::to_string(i) + "]." + field;
+}
+
+bool IsTransition(const Movie& movie, size_t i) {
+  return i < movie.score.size() && movie.score[i].is_transition;
+}
+
+void PlanItems(const Plugin& plugin, const Movie& movie, MoviePlan& plan) {
+  const size_t count = movie.score.size();
+  plan.items.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const MovieEntry& entry = movie.score[i];
+    ItemPlan& item = plan.items[i];
+    if (entry.is_transition) {
+      item.effect = &EffectOf(plugin, movie, entry.transition);
+      item.duration = entry.transition.duration.value_or(item.effect->default_duration);
+      item.steps = StepTimesAtFps(item.duration, movie.fps);
+      item.in_clip_time =
+          (i > 0 && movie.score[i - 1].is_clip) || (i + 1 < count && movie.score[i + 1].is_clip);
+      item.shared = item.in_clip_time ? FramesFor(item.duration, movie.fps) : 0;
+    } else if (entry.is_clip) {
+      item.clip = ProbeClip(entry.clip, ItemWhere(movie, i, "clip"));
+      if (entry.in >= item.clip.duration_ms) {
+        throw HostError(ItemWhere(movie, i, "in") + ": " + entry.clip + " is " +
+                        std::to_string(item.clip.duration_ms) + " ms long: the in-point " +
+                        std::to_string(entry.in) + " ms is past its end");
+      }
+      const int64_t rest = item.clip.duration_ms - entry.in;
+      item.frames = FramesFor(int32_t(entry.clip_duration.value_or(int32_t(rest))), movie.fps);
+    }
+  }
+}
+
+// Clips lend their ends to the transitions beside them; one too short for them runs on.
+void PlanClipTime(const Movie& movie, MoviePlan& plan,
+                  const std::function<void(const std::string&)>& warn) {
+  for (size_t i = 0; i < movie.score.size(); ++i) {
+    if (!movie.score[i].is_clip) continue;
+    ItemPlan& item = plan.items[i];
+    if (i > 0 && IsTransition(movie, i - 1)) item.before = plan.items[i - 1].shared;
+    if (IsTransition(movie, i + 1)) item.after = plan.items[i + 1].shared;
+    item.frames = std::max(item.frames, item.before + item.after);
+    const int64_t needed_ms = item.frames * 1000 / movie.fps;
+    const int64_t rest = item.clip.duration_ms - movie.score[i].in;
+    if (needed_ms > rest && warn) {
+      warn(item.clip.where + ": " + item.clip.path + " has " + std::to_string(rest) +
+           " ms from its in-point, less than the " + std::to_string(needed_ms) +
+           " ms it plays here: its last frame holds");
+    }
+  }
+}
+
+void PlanPositions(const Movie& movie, MoviePlan& plan) {
+  int64_t position = 0;
+  for (size_t i = 0; i < movie.score.size(); ++i) {
+    const MovieEntry& entry = movie.score[i];
+    ItemPlan& item = plan.items[i];
+    if (entry.is_transition) {
+      if (!item.in_clip_time) {
+        position += int64_t(item.steps.size()) + 1;
+      } else {
+        const bool after_clip = i > 0 && movie.score[i - 1].is_clip;
+        position = (after_clip ? position - item.shared : position) + item.shared;
+      }
+    } else if (entry.is_clip) {
+      item.start = position - item.before;
+      position = item.start + item.frames;
+      const int64_t first = AudioSampleOf(item.start, movie.fps);
+      const int64_t end = AudioSampleOf(position, movie.fps);
+      plan.sound.push_back(AudioPiece{&item.clip, entry.in, first, end - first,
+                                      AudioSampleOf(item.start + item.before, movie.fps) - first,
+                                      end - AudioSampleOf(position - item.after, movie.fps)});
+    } else {
+      position += FramesFor(entry.duration, movie.fps);
+    }
+  }
+  plan.frames = position;
+}
+
+MoviePlan PlanMovie(const Plugin& plugin, const Movie& movie,
+                    const std::function<void(const std::string&)>& warn) {
+  MoviePlan plan;
+  PlanItems(plugin, movie, plan);
+  PlanClipTime(movie, plan, warn);
+  PlanPositions(movie, plan);
+  return plan;
+}
+
+std::unique_ptr<VideoSource> OpenClip(const Movie& movie, const MovieEntry& entry,
+                                      const ItemPlan& item) {
+  return std::make_unique<VideoSource>(item.clip, entry.in, movie.fps, movie.width, movie.height);
+}
+
+}  // namespace
+
+const Effect& EffectOf(const Plugin& plugin, const Movie& movie, const MovieTransition& t) {
+  if (const Effect* effect = plugin.EffectOfClass(t.class_id)) return *effect;
+  std::string known;
+  for (const Effect& effect : plugin.effects()) {
+    known += (known.empty() ? "" : ", ") + effect.symbol + " " + GuidText(effect.asset_class);
+  }
+  throw HostError(movie.Where(t) + ".class: " + t.class_text +
+                  " is no asset class of the plug-in (" + (known.empty() ? "none" : known) + ")");
+}
+
+int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
+  const Movie& movie = *request.movie;
+  CheckFits("the stage", movie.width, movie.height, kStageBytesPerPixel);
+  const MoviePlan plan = PlanMovie(plugin, movie, request.warn);
+  HostCast cast;
+  LoadCast(movie, cast);
+  StagePictures pictures(movie);
+  std::unique_ptr<AudioTrack> sound;
+  if (OutputTakesSound(request.out)) {
+    sound = MixAudio(plan.sound, AudioSampleOf(plan.frames, movie.fps));
+  }
+  const std::unique_ptr<FrameSink> sink = OpenFrameSink(
+      request.out, SinkOptions{movie.width, movie.height, movie.fps, false, sound.get()});
+
+  Picture stage(movie.width, movie.height);
+  Progress progress(request.progress, request.label, plan.frames);
+  int failures = 0;
+  std::unique_ptr<VideoSource> playing;  // the clip on the stage, or under a transition
+  for (size_t i = 0; i < movie.score.size(); ++i) {
+    const MovieEntry& entry = movie.score[i];
+    const ItemPlan& item = plan.items[i];
+    if (entry.is_clip) {
+      if (!playing) playing = OpenClip(movie, entry, item);
+      for (int64_t j = item.before; j < item.frames - item.after; ++j) {
+        sink->WriteFrame(playing->Frame(j));
+        progress.Advance();
+      }
+      if (item.after > 0) stage = playing->Frame(item.frames - item.after);
+      playing.reset();
+      continue;
+    }
+    if (!entry.is_transition) {
+      stage = pictures.Get(entry.frame, i);
+      for (int32_t k = FramesFor(entry.duration, movie.fps); k > 0; --k) {
+        sink->WriteFrame(stage);
+        progress.Advance();
+      }
+      continue;
+    }
+    const MovieTransition& t = entry.transition;
+    HostMember holder(t.name);
+    const AssetPtr asset =
+        OpenAsset(plugin, t.class_id, &holder, t.settings, movie.Where(t) + ".settings");
+    const MovieEntry& next = movie.score[i + 1];
+    RunRequest run{asset.get(), &cast, &item.steps, item.duration, {}, item.in_clip_time};
+    const Picture* target = &stage;
+    if (next.is_clip) {
+      playing = OpenClip(movie, next, plan.items[i + 1]);
+      run.source = [&playing, fps = movie.fps](int32_t elapsed) -> const Picture& {
+        return playing->Frame(GridFrameOf(elapsed, fps));
+      };
+    } else {
+      target = &pictures.Get(next.frame, i + 1);
+    }
+    const RunOutcome outcome = RunTransition(plugin, run, stage, *target, *sink, &progress);
+    if (!outcome.error.empty()) {
+      progress.Finish();
+      if (request.warn) {
+        request.warn(movie.Where(t) + ": " + item.effect->ShortName() + " failed at " +
+                     outcome.error + "; it ended there, showing what it leads to");
+      }
+      ++failures;
+    }
+  }
+  sink->Commit();
+  progress.Finish();
+  return failures;
+}
+
+}  // namespace host

@@ -1,0 +1,251 @@
+#include "host/lib/video_source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "host/lib/child_process.h"
+#include "host/lib/fit.h"
+#include "host/lib/host_error.h"
+#include "host/lib/memory_budget.h"
+
+namespace host {
+namespace {
+
+// Frames stamped up to this late still count as on time: Matroska and others round timestamps
+// to the millisecond, so a 30 fps clip's frame 2 is stamped 67 ms, after its 66.7 ms.
+constexpr double kLateSeconds = 0.001;
+
+std::string Seconds(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", seconds);
+  return text;
+}
+
+// ffmpeg reads a name starting with "-" as an option and "name:" as a protocol; "file:" makes
+// every name a plain file.
+std::string FileArgument(const std::string& path) {
+  return "file:" + path;
+}
+
+std::string Program(const std::string& name, const ClipInfo& clip) {
+  const std::string program = FindProgram(name);
+  if (program.empty()) {
+    throw HostError(clip.where + ": cannot read the video " + clip.path + ": the " + name +
+                    " program is not installed (install the Debian package \"ffmpeg\")");
+  }
+  return program;
+}
+
+[[noreturn]] void Unreadable(const ClipInfo& clip, const std::string& why) {
+  throw HostError(clip.where + ": " + clip.path + " " + why);
+}
+
+// ffmpeg's arguments that decode the clip's first video stream to 32-bit rows on stdout,
+// timestamps kept as the file has them, so that filters can pick frames by them.
+std::vector<std::string> DecodeArguments(const ClipInfo& clip, int64_t seek_ms,
+                                         const std::string& filter) {
+  return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-copyts", "-noaccurate_seek",
+          "-ss", Seconds(seek_ms / 1000.0), "-i", FileArgument(clip.path), "-map", "0:v:0", "-an",
+          "-sn", "-vf", filter + "," + ThreadedScaleFilter() + ",format=bgr0",
+          // Each frame in one write, not in 32 KB pieces.
+          "-avioflags", "direct", "-f", "rawvideo", "-pix_fmt", "bgr0", "pipe:1"};
+}
+
+std::unique_ptr<ChildProcess> StartDecoder(const ClipInfo& clip, int64_t seek_ms,
+                                           const std::string& filter) {
+  ChildOptions options;
+  options.read_stdout = true;
+  return std::make_unique<ChildProcess>(Program("ffmpeg", clip),
+                                        DecodeArguments(clip, seek_ms, filter), options);
+}
+
+// ffmpeg leaves the fourth byte of bgr0 undefined (255 from a YUV clip); stage pictures hold 0.
+bool ReadFrame(ChildProcess& decoder, Picture& frame) {
+  const size_t bytes = frame.pixels.size() * sizeof(uint32_t);
+  if (decoder.Read(frame.pixels.data(), bytes) != bytes) return false;
+  DropAlpha(frame);
+  return true;
+}
+
+// ffmpeg decodes what it can of a damaged or truncated file and says so only on stderr.
+void CheckDecoderEnded(ChildProcess& decoder, const ClipInfo& clip) {
+  const int status = decoder.Wait();
+  const std::string reason = decoder.LastErrorLine();
+  if (!ExitedCleanly(status) || !reason.empty()) {
+    Unreadable(clip, "is damaged or truncated" + (reason.empty() ? "" : ": " + reason));
+  }
+}
+
+const Picture& Fitted(const ClipInfo& clip, const Picture& decoded, Picture& fitted) {
+  if (decoded.width == fitted.width && decoded.height == fitted.height) return decoded;
+  FitToStageInto(decoded, fitted, clip.where + " " + clip.path);
+  return fitted;
+}
+
+bool Rotated(const nlohmann::json& stream) {
+  int rotation = 0;
+  if (stream.contains("side_data_list")) {
+    for (const auto& side : stream["side_data_list"]) {
+      if (side.contains("rotation") && side["rotation"].is_number()) {
+        rotation = side["rotation"].get<int>();
+      }
+    }
+  }
+  if (stream.contains("tags") && stream["tags"].contains("rotate")) {
+    rotation = std::atoi(stream["tags"]["rotate"].get<std::string>().c_str());
+  }
+  return std::abs(rotation) % 180 == 90;
+}
+
+double NumberOf(const nlohmann::json& object, const char* key) {
+  if (!object.contains(key)) return NAN;
+  const auto& value = object[key];
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return std::atof(value.get<std::string>().c_str());
+  return NAN;
+}
+
+}  // namespace
+
+bool IsPictureFile(const std::string& path) {
+  // A picture's own name says so even when its bytes are wrong: the picture reader says why.
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* picture : {".png", ".jpg", ".jpeg", ".bmp"}) {
+    if (extension == picture) return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // the picture reader says why it cannot be read
+  unsigned char head[4] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  const bool png = head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G';
+  const bool jpeg = head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+  const bool bmp = head[0] == 'B' && head[1] == 'M';
+  return png || jpeg || bmp;
+}
+
+ClipInfo ProbeClip(const std::string& path, const std::string& where) {
+  ClipInfo clip;
+  clip.path = path;
+  clip.where = where;
+  ChildOptions options;
+  options.read_stdout = true;
+  ChildProcess probe(
+      Program("ffprobe", clip),
+      {"ffprobe", "-v", "error", "-show_entries",
+       "format=format_name,duration,start_time:stream=codec_type,width,height:stream_tags="
+       "rotate:stream_side_data=rotation",
+       "-of", "json", FileArgument(path)},
+      options);
+  const std::string text = probe.ReadAll();
+  if (!ExitedCleanly(probe.Wait())) {
+    const std::string reason = probe.LastErrorLine();
+    Unreadable(clip, "is not a video ffmpeg can read" + (reason.empty() ? "" : ": " + reason));
+  }
+  const nlohmann::json info = nlohmann::json::parse(text, nullptr, false);
+  if (info.is_discarded() || !info.contains("streams")) Unreadable(clip, "is not a video");
+  // ffmpeg shows any text file as a terminal animation: not what anyone means by a video.
+  if (info.contains("format") && info["format"].value("format_name", "") == "tty") {
+    Unreadable(clip, "is not a video (it reads as text)");
+  }
+  const nlohmann::json* video = nullptr;
+  for (const auto& stream : info["streams"]) {
+    const std::string type = stream.value("codec_type", "");
+    if (type == "video" && !video) video = &stream;
+    if (type == "audio") clip.has_audio = true;
+  }
+  if (!video) {
+    Unreadable(clip, clip.has_audio ? "has no picture, only sound" : "holds no video stream");
+  }
+  clip.width = video->value("width", 0);
+  clip.height = video->value("height", 0);
+  if (Rotated(*video)) std::swap(clip.width, clip.height);
+  const double duration = info.contains("format") ? NumberOf(info["format"], "duration") : NAN;
+  const double start = info.contains("format") ? NumberOf(info["format"], "start_time") : NAN;
+  if (clip.width <= 0 || clip.height <= 0) Unreadable(clip, "has no frame size");
+  if (!(duration > 0)) Unreadable(clip, "is empty (no duration)");
+  clip.duration_ms = int64_t(std::floor(duration * 1000.0));
+  clip.start_seconds = std::isfinite(start) ? start : 0.0;
+  CheckFits(clip.where + " " + path, clip.width, clip.height, kPictureBytesPerPixel);
+  return clip;
+}
+
+int64_t GridFrameOf(int64_t elapsed_ms, int32_t fps) {
+  return ((elapsed_ms + 1) * fps - 1) / 1000;
+}
+
+Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
+                    int32_t stage_height) {
+  // From the key frame before, every frame up to the wanted time; the last one read wins.
+  at_ms = std::min(at_ms, clip.duration_ms);
+  const int64_t seek_ms = std::max<int64_t>(0, std::min(at_ms, clip.duration_ms - 1000));
+  const std::string end = Seconds(clip.start_seconds + at_ms / 1000.0 + kLateSeconds + 0.0000005);
+  const std::unique_ptr<ChildProcess> decoder = StartDecoder(clip, seek_ms, "trim=end=" + end);
+  Picture latest(clip.width, clip.height), next(clip.width, clip.height);
+  bool any = false;
+  while (ReadFrame(*decoder, next)) {
+    std::swap(latest, next);
+    any = true;
+  }
+  CheckDecoderEnded(*decoder, clip);
+  if (!any) Unreadable(clip, "has no frame at " + std::to_string(at_ms) + " ms");
+  return FitToStage(latest, stage_width, stage_height, clip.where + " " + clip.path);
+}
+
+VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32_t stage_width,
+                         int32_t stage_height)
+    : clip_(clip),
+      in_ms_(in_ms),
+      fps_(fps),
+      decoded_(clip.width, clip.height),
+      fitted_(stage_width, stage_height) {
+  if (in_ms >= clip.duration_ms) {
+    Unreadable(clip, "is " + std::to_string(clip.duration_ms) + " ms long: the in-point " +
+                         std::to_string(in_ms) + " ms is past its end");
+  }
+  // The fps filter gives, for output frame k, the latest frame at or before start + k / fps;
+  // the frames move earlier by the lateness allowed (moving the grid instead would cut the
+  // clip's last frame off at its end).
+  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) +
+                             "/TB,fps=" + std::to_string(fps) +
+                             ":round=up:start_time=" + Seconds(clip.start_seconds + in_ms / 1000.0);
+  decoder_ = StartDecoder(clip, in_ms, filter);
+}
+
+VideoSource::~VideoSource() = default;
+
+bool VideoSource::ReadNext() {
+  if (ended_) return false;
+  if (ReadFrame(*decoder_, decoded_)) return true;
+  Finish();
+  return false;
+}
+
+void VideoSource::Finish() {
+  ended_ = true;
+  CheckDecoderEnded(*decoder_, clip_);
+  if (index_ < 0) {
+    // The in-point lies after the last frame's timestamp, inside its display time: the filter
+    // gives nothing, yet that last frame is the one showing.
+    decoded_ = ClipFrameAt(clip_, in_ms_, clip_.width, clip_.height);
+    index_ = 0;
+  }
+}
+
+const Picture& VideoSource::Frame(int64_t index) {
+  while (index_ < index) {
+    if (!ReadNext()) {
+      held_last_ = true;
+      break;
+    }
+    ++index_;
+  }
+  return Fitted(clip_, decoded_, fitted_);
+}
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// Video clips as a source of stage frames, decoded by the ffmpeg program over a pipe (no codec
+// library in the host): frames arrive as 32-bit rows in the stage's own byte order, one clip
+// frame in memory at a time (two while the latest one at a time is sought).
+//
+// Timing: a clip opened at in-point IN for a movie at F frames a second gives, for step k,
+// its latest frame whose timestamp is at most IN + k / F seconds. Past the clip's end its last
+// frame holds. ffmpeg turns rotation metadata into upright frames; ffprobe tells the size
+// after rotation, the duration and whether there is sound.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/lib/picture.h"
+
+namespace host {
+
+class ChildProcess;
+
+struct ClipInfo {
+  std::string path;
+  std::string where;  // names the clip in messages: "TO", "movie.json: score[2].clip"
+  int32_t width = 0;  // upright, after rotation
+  int32_t height = 0;
+  int64_t duration_ms = 0;   // the container's duration
+  double start_seconds = 0;  // the container's first timestamp
+  bool has_audio = false;
+};
+
+// Reads what ffprobe tells of `path`; raises HostError naming `where` and the file when it is
+// not a video ffmpeg can read, has no video stream (sound only) or no duration (empty).
+ClipInfo ProbeClip(const std::string& path, const std::string& where);
+
+// True when `path` starts like a picture the host reads itself (PNG, JPEG, BMP): anything else
+// is given to ffmpeg as a video.
+bool IsPictureFile(const std::string& path);
+
+// The clip's latest frame whose timestamp is at most `at_ms` (its last frame for an `at_ms`
+// past its end), fitted to the stage.
+Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width, int32_t stage_height);
+
+// The grid index of the latest frame at F frames a second that is not after `elapsed_ms`:
+// k for k * 1000 div F, so step times in whole milliseconds land on their own frames.
+int64_t GridFrameOf(int64_t elapsed_ms, int32_t fps);
+
+class VideoSource {
+ public:
+  // Starts decoding `clip` from `in_ms`; raises HostError when ffmpeg is missing or the
+  // in-point is past the clip's end.
+  VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32_t stage_width,
+              int32_t stage_height);
+  ~VideoSource();
+  VideoSource(const VideoSource&) = delete;
+  VideoSource& operator=(const VideoSource&) = delete;
+
+  // Frame `index` of the grid (index / fps seconds after the in-point), fitted to the stage;
+  // indices never go back. The picture stays valid until the next call.
+  const Picture& Frame(int64_t index);
+  // True once a frame was asked for past the clip's last one.
+  bool held_last() const { return held_last_; }
+
+ private:
+  bool ReadNext();
+  void Finish();
+
+  ClipInfo clip_;
+  int64_t in_ms_;
+  int32_t fps_;
+  std::unique_ptr<ChildProcess> decoder_;
+  Picture decoded_;  // the clip's own size
+  Picture fitted_;   // the stage's size, when that differs
+  int64_t index_ = -1;
+  bool ended_ = false;
+  bool held_last_ = false;
+};
+
+}  // namespace host
