@@ -145,8 +145,9 @@ int Render(const CommonOptions& common, RenderOptions& o) {
   const int64_t frames = int64_t(elapsed.size()) + 1;
   const std::unique_ptr<AudioTrack> sound =
       OutputTakesSound(o.out) ? ends.MixSound(frames, o.fps) : nullptr;
-  const std::unique_ptr<FrameSink> sink =
-      OpenFrameSink(o.out, SinkOptions{stage.width, stage.height, o.fps, true, sound.get()});
+  const std::unique_ptr<FrameSink> sink = OpenFrameSink(
+      o.out, SinkOptions{
+                 .width = stage.width, .height = stage.height, .fps = o.fps, .sound = sound.get()});
   RunRequest request{asset.get(), &cast, &elapsed, o.duration};
   if (ends.to_clip) {
     request.source = [&ends, fps = o.fps](int32_t at) -> const Picture& {

@@ -196,8 +196,12 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   if (OutputTakesSound(request.out)) {
     sound = MixAudio(plan.sound, AudioSampleOf(plan.frames, movie.fps));
   }
-  const std::unique_ptr<FrameSink> sink = OpenFrameSink(
-      request.out, SinkOptions{movie.width, movie.height, movie.fps, false, sound.get()});
+  const std::unique_ptr<FrameSink> sink =
+      OpenFrameSink(request.out, SinkOptions{.width = movie.width,
+                                             .height = movie.height,
+                                             .fps = movie.fps,
+                                             .final_png = false,
+                                             .sound = sound.get()});
 
   Picture stage(movie.width, movie.height);
   Progress progress(request.progress, request.label, plan.frames);
