@@ -6,6 +6,11 @@
 #                (bench/run_bench.py; the table in docs/performance.md), then the frei0r replay
 #   make fuzz    the fuzz targets, for as long as FUZZ_SECONDS says (default 600 each)
 #   make windows the 32-bit Windows plug-in and its console test host (mingw-w64)
+#   make install install the Release build under PREFIX (/usr/local): bin/mervo, lib/mervo/,
+#                the protocol header, pkg-config and CMake files, man page, bash completion
+#   make deb     the Debian package ./mervo_VERSION_amd64.deb (then: apt install ./mervo_*.deb)
+#   make fresh-check  make demo and a render in a minimal Debian 12 root made with mmdebstrap
+#                (needs root)
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
@@ -13,8 +18,10 @@ SANITIZE := build/sanitize
 WINDOWS := build/windows
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
 
-.PHONY: all setup build demo test test-release test-sanitize test-fuzz bench fuzz windows clean
+.PHONY: all setup build demo test test-release test-sanitize test-fuzz bench fuzz windows install \
+  deb fresh-check clean
 
 all: build
 
@@ -56,6 +63,23 @@ windows: setup
 	cmake -S . -B $(WINDOWS) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DMERVO_TESTS=OFF -DMERVO_BENCH=OFF -DMERVO_HOST=OFF
 	cmake --build $(WINDOWS) -j $(JOBS) --target mervo_plugin mervo_wintest mervo_wintext
+
+install: build
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# CPack's DEB generator over the install rules; lintian must find no errors.
+deb: build
+	rm -rf $(RELEASE)/package
+	cpack --config $(RELEASE)/CPackConfig.cmake -B $(RELEASE)/package
+	rm -f mervo_*.deb
+	cp $(RELEASE)/package/mervo_*.deb .
+	lintian --fail-on error mervo_*.deb
+
+# mmdebstrap is needed only here, so it is installed only here.
+fresh-check:
+	@command -v mmdebstrap >/dev/null || { apt-get update -qq && \
+	  apt-get install -y -qq --no-install-recommends mmdebstrap; }
+	bash scripts/fresh-check
 
 clean:
 	rm -rf build

@@ -56,7 +56,8 @@
  *   7. Release every object; DllCanUnloadNow answers MERVO_S_OK once none is alive.
  *
  * Added in version 2: DllResetGenerator (ordinal 6), which a host resolves by name and may go
- * without; a library of version 1 does not export it.
+ * without; a library of version 1 does not export it. MervoLibraryInfo.version, filled for a
+ * host whose services say version 2 or later.
  */
 #ifndef MERVO_PLATFORM_PROTOCOL_H
 #define MERVO_PLATFORM_PROTOCOL_H
@@ -481,6 +482,10 @@ typedef struct MervoLibraryInfo {
   uint32_t protocol_version; /* MERVO_PROTOCOL_VERSION of the plug-in */
   MervoGUID library_id;      /* the registration class's identifier */
   uint32_t class_count;      /* entries of the class table */
+  /* Protocol 2: the library's own version, "1.1.0"; valid until the library is unloaded.
+   * Filled only for a host whose services say protocol 2 or later (an older host's struct ends
+   * before it). */
+  const char* version;
 } MervoLibraryInfo;
 
 /* What DllGetClassObject needs besides the class. Unused members may be NULL. */

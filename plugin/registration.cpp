@@ -13,6 +13,7 @@ void MervoLibraryStartup() {
   static bool started = false;
   if (started) return;
   started = true;
+  SetLibraryVersion(MERVO_VERSION);
 
   size_t count = 0;
   const TResourceEntry* resources = MervoResourceTable(&count);

@@ -58,4 +58,8 @@ void AddSeedOption(CLI::App& command, std::optional<uint32_t>& seed);
 // A warning or a failure that did not stop the command, on a line of its own on stderr.
 void Warn(const std::string& message);
 
+// The answer to a command line the parser stopped at: --help and --version print and exit 0;
+// anything else is one "mervo: ..." line on stderr and exit status 1, as every other error.
+int ReportParseError(const CLI::App& app, const CLI::ParseError& error);
+
 }  // namespace host

@@ -56,10 +56,13 @@ int Edit(const CommonOptions& common, const EditOptions& o) {
   }
   if (!form_host) {
     if (!ActionsPiped()) {
-      Warn(
-          "no display to show the dialog in (DISPLAY is unset or its X server does not "
-          "answer): type its actions below, or give them on the command line: mervo edit " +
-          o.movie + " " + std::to_string(o.index) + " --set Control=value ... --ok");
+      const std::string why =
+          common.window_form_host
+              ? "no display to show the dialog in (DISPLAY is unset or its X server does not "
+                "answer)"
+              : "this mervo was built without windows (FLTK 1.3 was not found)";
+      Warn(why + ": type its actions below, or give them on the command line: mervo edit " +
+           o.movie + " " + std::to_string(o.index) + " --set Control=value ... --ok");
     }
     form_host = std::make_unique<TerminalFormHost>(std::cin, std::cout);
   }

@@ -55,7 +55,8 @@ int Info(const CommonOptions& common) {
   const std::unique_ptr<Plugin> plugin = Plugin::Load(common.plugins, std::nullopt);
   const MervoLibraryInfo& library = plugin->library();
   std::cout << "plug-in " << plugin->path() << "\n"
-            << "  protocol version " << library.protocol_version << ", library identifier "
+            << "  version " << (library.version ? library.version : "unknown")
+            << ", protocol version " << library.protocol_version << ", library identifier "
             << GuidText(library.library_id) << ", " << library.class_count << " classes\n\n"
             << "class table:\n";
   int index = 0;

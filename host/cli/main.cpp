@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   app.fallthrough();
   host::CommonOptions common;
   app.add_option("--plugins", common.plugins,
-                 "Folder holding mervo.x32 (else $MERVO_PLUGINS, then the program's folder)");
+                 "Folder holding mervo.x32 (else $MERVO_PLUGINS, then the program's folder, then "
+                 "../lib/mervo beside it)");
   app.add_flag("-q,--quiet", common.quiet, "No progress bar");
   host::CommandRun run;
   host::AddRenderCommand(app, common, run);
@@ -35,10 +36,12 @@ int main(int argc, char** argv) {
 #if MERVO_WITH_WINDOWS
   common.window_form_host = host::studio::WindowFormHostIfDisplay;
 #endif
+  app.set_version_flag("--version", std::string("mervo ") + MERVO_VERSION,
+                       "Print the program's version and exit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    return host::ReportParseError(app, error);
   }
   try {
     return run ? run() : 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/lib/host_error.h"
+#include "host/lib/orientation.h"
 #include "host/lib/output_file.h"
 #include "platform/dib/dib.h"
 
@@ -91,10 +92,37 @@ void JpegFail(j_common_ptr info) {
 
 void JpegQuiet(j_common_ptr, int) {}
 
-// Decodes into `picture` (allocated here once the size is known and checked). Holds only plain
-// data, since the library's errors jump back here. Answers an empty string on success.
+// The orientation an APP1 "Exif" segment gives, 1 when there is none.
+int OrientationOf(const jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1) {
+      const int orientation = ExifOrientation(m->data, m->data_length);
+      if (orientation != 1) return orientation;
+    }
+  }
+  return 1;
+}
+
+// CMYK rows to the row layout. Adobe's writers (an APP14 "Adobe" segment) store the inks
+// inverted, 255 for none; the others store them plainly. Either way the colour is each of
+// cyan, magenta and yellow taken off white together with black.
+void CmykToRow(const uint8_t* cmyk, int32_t width, bool inverted, uint32_t* row) {
+  for (int32_t x = 0; x < width; ++x, cmyk += 4) {
+    const uint32_t flip = inverted ? 0 : 255;
+    const uint32_t c = cmyk[0] ^ flip, m = cmyk[1] ^ flip, y = cmyk[2] ^ flip, k = cmyk[3] ^ flip;
+    // What is left of each primary, c * k / 255 rounded (c and k count what is left, not ink).
+    const uint32_t red = (c * k + 127) / 255, green = (m * k + 127) / 255,
+                   blue = (y * k + 127) / 255;
+    row[x] = Rgb(red, green, blue);
+  }
+}
+
+// Decodes into `picture` (allocated here once the size is known and checked) as it was stored;
+// `orientation` gets the EXIF orientation to show it in. Holds only plain data, since the
+// library's errors jump back here. Answers an empty string on success.
 std::string DecodeJpegInto(const std::vector<uint8_t>& bytes, const std::string& name,
-                           int64_t bytes_per_pixel, Picture* picture) {
+                           int64_t bytes_per_pixel, Picture* picture, int* orientation,
+                           std::vector<uint8_t>* cmyk_row) {
   jpeg_decompress_struct info{};
   JpegErrors errors{};
   info.err = jpeg_std_error(&errors.manager);
@@ -106,23 +134,29 @@ std::string DecodeJpegInto(const std::vector<uint8_t>& bytes, const std::string&
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
-  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-    jpeg_destroy_decompress(&info);
-    return name + " is a CMYK JPEG picture; only RGB and grey JPEG pictures are read";
-  }
+  *orientation = OrientationOf(info);
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   try {
-    CheckSize(name, info.image_width, info.image_height, bytes_per_pixel);
+    // A picture that is turned is held twice for a moment.
+    const int64_t held = bytes_per_pixel + (*orientation != 1 ? 4 : 0);
+    CheckSize(name, info.image_width, info.image_height, held);
     *picture = Picture(int32_t(info.image_width), int32_t(info.image_height));
+    if (cmyk) cmyk_row->resize(size_t(info.image_width) * 4);
   } catch (const std::exception& error) {
     jpeg_destroy_decompress(&info);
     return error.what();
   }
-  info.out_color_space = JCS_EXT_BGRX;
+  // libjpeg turns YCCK back into CMYK; it does not make RGB of CMYK.
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   jpeg_start_decompress(&info);
+  const bool inverted = info.saw_Adobe_marker;
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(picture->Row(int32_t(info.output_scanline)));
-    jpeg_read_scanlines(&info, &row, 1);
+    uint32_t* row = picture->Row(int32_t(info.output_scanline));
+    JSAMPROW into = cmyk ? cmyk_row->data() : reinterpret_cast<JSAMPROW>(row);
+    jpeg_read_scanlines(&info, &into, 1);
+    if (cmyk) CmykToRow(cmyk_row->data(), picture->width, inverted, row);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
@@ -132,10 +166,13 @@ std::string DecodeJpegInto(const std::vector<uint8_t>& bytes, const std::string&
 Picture DecodeJpeg(const std::vector<uint8_t>& bytes, const std::string& name,
                    int64_t bytes_per_pixel) {
   Picture picture;
-  const std::string error = DecodeJpegInto(bytes, name, bytes_per_pixel, &picture);
+  int orientation = 1;
+  std::vector<uint8_t> cmyk_row;
+  const std::string error =
+      DecodeJpegInto(bytes, name, bytes_per_pixel, &picture, &orientation, &cmyk_row);
   if (!error.empty()) throw HostError(error);
   DropAlpha(picture);
-  return picture;
+  return orientation == 1 ? picture : Oriented(picture, orientation);
 }
 
 // ---- BMP ---------------------------------------------------------------------------------

@@ -279,7 +279,8 @@ void DecodeRows(const uint8_t* src, const Header& h, const Palette& palette, Ima
 }
 
 // BI_RLE8 and BI_RLE4 streams. Rows run bottom-up; pixels the stream never writes (skipped by
-// a delta, an early end of line or the end of the bitmap) keep index 0 and the pixel 0.
+// a delta, an early end of line or the end of the bitmap) keep index 0 and the pixel 0; pixels
+// of a run past the end of its row are dropped.
 class RleDecoder {
  public:
   RleDecoder(const Header& h, const Palette& palette, Image& out)
@@ -294,8 +295,8 @@ class RleDecoder {
       const uint8_t code = p[pos + 1];
       pos += 2;
       if (count > 0) {
-        Reserve(count);
-        for (uint32_t i = 0; i < count; ++i) Put(Nibble(code, i));
+        const uint32_t fit = Fitting(count);
+        for (uint32_t i = 0; i < fit; ++i) Put(Nibble(code, i));
         continue;
       }
       switch (code) {
@@ -316,8 +317,8 @@ class RleDecoder {
         default: {  // an absolute run of `code` pixels, its bytes padded to a 16-bit word
           const size_t bytes = four_bit() ? (code + 1u) / 2 : code;
           if (n - pos < bytes) Fail("RLE absolute run cut short");
-          Reserve(code);
-          for (uint32_t i = 0; i < code; ++i) {
+          const uint32_t fit = Fitting(code);
+          for (uint32_t i = 0; i < fit; ++i) {
             Put(four_bit() ? Nibble(p[pos + i / 2], i) : p[pos + i]);
           }
           pos += bytes + (bytes & 1);
@@ -335,9 +336,12 @@ class RleDecoder {
     if (!four_bit()) return byte;
     return (i & 1) ? (byte & 15) : (byte >> 4);
   }
-  void Reserve(uint32_t count) {
+  // How many of a run's `count` pixels lie in the row. Those past its end are dropped, as other
+  // decoders drop them: ImageMagick pads every row's runs to a multiple of four pixels.
+  uint32_t Fitting(uint32_t count) const {
     if (y_ >= h_.height) Fail("RLE runs past the image");
-    if (int64_t(x_) + count > h_.width) Fail("RLE runs past the row");
+    const uint32_t room = uint32_t(h_.width - x_);
+    return count < room ? count : room;
   }
   void Put(uint8_t index) {
     const size_t at = size_t(h_.height - 1 - y_) * size_t(h_.width) + size_t(x_++);

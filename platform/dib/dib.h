@@ -6,13 +6,14 @@
 // tables shorter than the maximum. A DIB that lies (sizes that overflow, more pixels than bytes,
 // offsets past the end, a width or height over 32768, a width or height that is not positive,
 // an unknown header size, bit count or compression, bit masks with gaps or outside the pixel,
-// RLE that runs past its row or the image, top-down RLE) raises EDibError; nothing is ever read
-// outside the given bytes.
+// RLE that runs past the image or is cut short, a delta past its row, top-down RLE) raises
+// EDibError; nothing is ever read outside the given bytes.
 //
 // 16- and 32-bit BI_RGB pixels are 5-5-5 and 8-8-8. BI_BITFIELDS channels of any width are
 // scaled to 8 bits (wider ones keep their top 8 bits). Pixels an RLE stream never writes
 // (skipped by a delta, an early end of line or the end of the bitmap) are index 0 and pixel 0:
-// black with a fourth byte of 0.
+// black with a fourth byte of 0. Pixels of an RLE run past the end of its row are dropped, as
+// other decoders do (ImageMagick pads each row's runs to a multiple of four pixels).
 //
 // This library stands alone: both the plug-in and the host link it.
 #pragma once

@@ -138,7 +138,7 @@ TControl& TForm::Usable(const std::string& name) {
     throw EFormInputRefused("Cannot use " + name + ": the colour dialog is not on the form");
   }
   const std::string refusal = control.InputRefusal();
-  if (!refusal.empty()) throw EFormInputRefused("Cannot use " + refusal);
+  if (!refusal.empty()) throw EFormInputRefused(refusal);
   return control;
 }
 

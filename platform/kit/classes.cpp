@@ -10,6 +10,7 @@ std::vector<TDXClassEntry>& Table() {
 }
 
 TGUID g_library_identifier{};
+const char* g_library_version = "";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -81,4 +82,12 @@ const TDXClassEntry* FindClass(const TDXClass& cls) {
 
 const TGUID& LibraryIdentifier() {
   return g_library_identifier;
+}
+
+void SetLibraryVersion(const char* version) {
+  g_library_version = version ? version : "";
+}
+
+const char* LibraryVersion() {
+  return g_library_version;
 }

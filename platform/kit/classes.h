@@ -91,6 +91,9 @@ const std::vector<TDXClassEntry>& ClassTable();
 const TDXClassEntry* FindClass(const TGUID& identifier);
 const TDXClassEntry* FindClass(const TDXClass& cls);
 const TGUID& LibraryIdentifier();
+// The library's version ("1.1.0"), as the library's start-up sets it; "" until then.
+void SetLibraryVersion(const char* version);
+const char* LibraryVersion();
 
 // The base of every asset. New objects start with every field zero, false or empty.
 class TDXAsset : public TDXObject {

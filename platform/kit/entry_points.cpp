@@ -141,6 +141,7 @@ MERVO_EXPORT MervoResult MERVO_CALL DllGetInterface(const MervoHostServices* ser
       library->protocol_version = MERVO_PROTOCOL_VERSION;
       library->library_id = kit::ToMervoGUID(LibraryIdentifier());
       library->class_count = uint32_t(ClassTable().size());
+      if (services && services->protocol_version >= 2) library->version = LibraryVersion();
     }
     return MERVO_S_OK;
   });

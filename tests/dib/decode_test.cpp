@@ -226,6 +226,41 @@ TEST(DibDecode, Rle4NibblesAndPaddedAbsoluteRuns) {
   EXPECT_EQ(image.pixels[3], Px(10, 0, 0));
 }
 
+// ImageMagick pads each row's runs to a multiple of four pixels: the pixels past the row are
+// dropped, and the next row starts after the end of line as usual.
+TEST(DibDecode, RleRunsPastTheRowDropTheirLastPixels) {
+  const dib::Image rle8 = Decode(Rle8(2, 2,
+                                      {
+                                          3, 1,              // 1, 1 and one past the row
+                                          0, 0,              // end of line
+                                          0, 3, 2, 3, 4, 0,  // 2, 3 and 4 past the row
+                                          0, 1,              // end of bitmap
+                                      }));
+  EXPECT_EQ(rle8.indices, (std::vector<uint8_t>{2, 3, 1, 1}));
+  EXPECT_EQ(rle8.pixels,
+            (std::vector<uint32_t>{Px(0, 255, 0), Px(0, 0, 255), Px(255, 0, 0), Px(255, 0, 0)}));
+
+  Bytes rle4 = InfoHeader(3, 2, 4, kRle4);
+  for (int i = 0; i < 16; ++i) rle4.quad(i, 0, 0);
+  rle4.u8({
+      4,
+      0x12,
+      0,
+      0,  // 1, 2, 1 and a 2 past the row
+      0,
+      4,
+      0xAB,
+      0xCD,
+      0,
+      0,  // absolute A, B, C and a D past the row
+      0,
+      1,
+  });
+  EXPECT_EQ(Decode(rle4).indices, (std::vector<uint8_t>{10, 11, 12, 1, 2, 1}));
+  // Past the picture's last row is still a lie.
+  EXPECT_THROW(Decode(Rle8(2, 1, {4, 1, 0, 0, 2, 1})), dib::EDibError);
+}
+
 TEST(DibDecode, RleStreamThatStopsBetweenCommandsEndsTheBitmap) {
   const dib::Image image = Decode(Rle8(2, 1, {2, 1}));
   EXPECT_EQ(image.indices, (std::vector<uint8_t>{1, 1}));
@@ -309,8 +344,6 @@ std::vector<Lie> Lies() {
       {"colour count overflowing", InfoHeader(1, 1, 24, kRgb, 0xFFFFFFFF).append(pixel)},
       {"more pixels than bytes", too_few},
       {"32768 x 32768 from 16 bytes", InfoHeader(32768, 32768, 32).zeros(16)},
-      {"RLE run past the row", Rle8(2, 1, {3, 1})},
-      {"RLE absolute run past the row", Rle8(2, 1, {0, 3, 1, 2, 3, 0})},
       {"RLE delta right past the row", Rle8(2, 2, {0, 2, 3, 0})},
       {"RLE delta up past the image", Rle8(2, 2, {0, 2, 0, 3})},
       {"RLE end of line past the image", Rle8(2, 1, {0, 0, 0, 0, 0, 1})},

@@ -66,7 +66,7 @@ TEST_F(FormTest, DisabledOrHiddenControlsRefuseEveryInputWithTheReason) {
       c.input();
       ADD_FAILURE() << c.what << " was accepted";
     } catch (const EFormInputRefused& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      EXPECT_STREQ(e.what(), c.reason);
     }
   }
   EXPECT_EQ(form.EdName().Text, "");

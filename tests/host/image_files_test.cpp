@@ -1,12 +1,9 @@
 // Picture files in and out, the y4m stream and cast pictures as packed DIBs.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "host/lib/image_files.h"
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
+#include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,9 +12,9 @@
 #include "host/lib/frame_sink.h"
 #include "host/lib/host_error.h"
 #include "host/lib/host_objects.h"
-#include "host/lib/image_files.h"
 #include "host/lib/y4m_sink.h"
 #include "platform/dib/dib.h"
+#include "tests/host/jpeg_writer.h"
 
 namespace host {
 namespace {
@@ -86,29 +83,11 @@ TEST_F(FilesTest, PngWithAlphaKeepsItAndBmpAndJpegDecode) {
   EXPECT_EQ(ReadPicture(Path("b.bmp"), "").pixels, sample.pixels);
 
   // An 8 x 8 JPEG of one colour decodes to nearly that colour, fourth bytes 0.
-  FILE* file = std::fopen(Path("c.jpg").c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  uint8_t row[24];
-  for (int x = 0; x < 8; ++x) row[3 * x] = 200, row[3 * x + 1] = 100, row[3 * x + 2] = 50;
-  for (int y = 0; y < 8; ++y) {
-    JSAMPROW rows[1] = {row};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(file);
+  std::vector<uint8_t> samples;
+  for (int i = 0; i < 64; ++i) samples.insert(samples.end(), {200, 100, 50});
+  testing::JpegOptions options;
+  options.quality = 95;
+  testing::WriteJpeg(Path("c.jpg"), 8, 8, samples, options);
   const Picture jpeg = ReadPicture(Path("c.jpg"), "TO");
   ASSERT_EQ(jpeg.width, 8);
   for (uint32_t p : jpeg.pixels) {

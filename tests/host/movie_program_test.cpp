@@ -203,7 +203,7 @@ TEST_F(MovieProgramTest, WaterDialogRefusalsLeaveTheMovieUnchanged) {
       {{"--ok"}, "the dialog refused OK: A valid bitmap Cast Member Name must be specified"},
       // "Little Rain" disables the cast member's edit box: a person cannot type into it.
       {{"--set", "RbRain3=1", "--set", "EdCastMemberName=drop", "--ok"},
-       "the dialog refused \"EdCastMemberName=drop\""},
+       "the dialog refused \"EdCastMemberName=drop\": EdCastMemberName is disabled;"},
       {{"--set", "NoSuchControl=1", "--ok"}, "the dialog refused \"NoSuchControl=1\""},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,12 @@ int ScratchFile() {
 }  // namespace
 
 RunResult RunMervo(const std::vector<std::string>& args, const RunOptions& options) {
-  std::vector<std::string> argv_text = {MERVO_PROGRAM};
+  return RunProgram(MERVO_PROGRAM, args, options);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+  std::vector<std::string> argv_text = {program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());

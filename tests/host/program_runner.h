@@ -31,6 +31,9 @@ struct RunResult {
 };
 
 RunResult RunMervo(const std::vector<std::string>& args, const RunOptions& options = {});
+// Any program, by its path, with the arguments as they are (no shell).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
 
 // The plug-in as the program sees it, loaded once per test program.
 const Plugin& LoadedPlugin();

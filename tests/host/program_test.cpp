@@ -190,7 +190,9 @@ TEST_F(ProgramTest, ListShowsEveryEffectWithTheDialogsCaptions) {
 TEST_F(ProgramTest, InfoListsTheClassTableAndRegistryEntries) {
   const RunResult run = RunMervo({"info"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(Contains(run.out, "plug-in " + std::string(MERVO_PLUGIN_DIR) + "/mervo.x32"))
+  EXPECT_TRUE(Contains(run.out, "plug-in " + std::string(MERVO_PLUGIN_DIR) +
+                                    "/mervo.x32\n"
+                                    "  version " MERVO_VERSION ", protocol version 2,"))
       << run.out;
   for (const ClassEntry& entry : LoadedPlugin().classes()) {
     EXPECT_TRUE(Contains(run.out, entry.name)) << entry.name;
@@ -235,7 +237,13 @@ TEST_F(ProgramTest, EveryCommandHasHelp) {
     EXPECT_TRUE(Contains(run.out, "Usage")) << command << ": " << run.out;
   }
   EXPECT_EQ(RunMervo({"--help"}).status, 0);
-  EXPECT_NE(RunMervo({}).status, 0);  // a command is needed
+  const RunResult none = RunMervo({});  // a command is needed
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err.rfind("mervo: a command is needed; the commands are render, ", 0), 0u)
+      << none.err;
+  const RunResult version = RunMervo({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "mervo " MERVO_VERSION "\n");
 }
 
 // ---- bad input ---------------------------------------------------------------------------
@@ -247,7 +255,7 @@ class BadInputTest : public ProgramTest {
   void ExpectRefused(const RunResult& run, const std::string& message,
                      const std::vector<std::string>& files_before) {
     EXPECT_EQ(run.signal, 0) << "crashed: " << run.err;
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("mervo: ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(Contains(run.err, message)) << "wanted \"" << message << "\" in " << run.err;
@@ -294,9 +302,15 @@ TEST_F(BadInputTest, RenderRefusesWithOneClearLine) {
        "cannot write " + Path("no/such/dir/out.y4m")},
       {{"render", water, from, to, "-o", Path("out.txt")}, "the output must be a folder"},
       {{"render", water, from, to}, "render needs -o OUT"},
+      // What the command-line parser itself refuses reads and exits the same way.
+      {{"render", water, from, to, "--fps", "0", "-o", out},
+       "--fps: Value 0 not in range 1 to 1000 (see mervo render --help)"},
+      {{"render", water, from, to, "--frobnicate", "-o", out}, "--frobnicate"},
+      {{"render", water, from, to, "--duration", "soon", "-o", out}, "--duration"},
+      {{"frobnicate", from}, "unknown command \"frobnicate\"; the commands are render, play,"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.message);
+    SCOPED_TRACE(c.message);
     ExpectRefused(RunMervo(c.args), c.message, before);
   }
 }

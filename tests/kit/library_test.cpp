@@ -41,6 +41,22 @@ std::vector<MervoClassInfo> AssetClasses() {
   return assets;
 }
 
+// The library tells a host of protocol 2 its version, the project's; an older host's struct,
+// which ends before the version, is left alone past its end.
+TEST(MervoLibrary, PublishesItsVersionToHostsThatKnowTheField) {
+  const char* untouched = "untouched";
+  MervoLibraryInfo library{};
+  library.version = untouched;
+  MervoHostServices v1{sizeof(MervoHostServices), 1, nullptr, nullptr};
+  ASSERT_EQ(Mervo().GetInterface(&v1, &library), MERVO_S_OK);
+  EXPECT_EQ(library.version, untouched);
+
+  MervoHostServices v2{sizeof(MervoHostServices), 2, nullptr, nullptr};
+  ASSERT_EQ(Mervo().GetInterface(&v2, &library), MERVO_S_OK);
+  ASSERT_NE(library.version, nullptr);
+  EXPECT_STREQ(library.version, MERVO_VERSION);
+}
+
 TEST(MervoLibrary, ClassTableFollowsTheRegistrationOrder) {
   MervoLibraryInfo library{};
   ASSERT_EQ(Mervo().GetInterface(nullptr, &library), MERVO_S_OK);
