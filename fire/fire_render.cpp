@@ -35,12 +35,31 @@ void TMervoFireTransition::ClipDraw(TBitmap& result, TBitmap& image, const TRegi
   canvas.SelectClipRegion(nullptr);
 }
 
-void TMervoFireTransition::ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points,
-                                           size_t count) {
-  // Only a clip: rows outside the frame are not built, which keeps the outlines that reach far
-  // past the frame cheap.
+void TMervoFireTransition::ClipDrawUnderFlame(TBitmap& result, TBitmap& image,
+                                              const TRegion& region) {
+  // The flame is blended into rows just drawn, while they are in the cache, rather than in a
+  // second pass over the frame.
+  TCanvas& canvas = result.Canvas();
+  canvas.SelectClipRegion(&region);
+  for (int32_t first = 0; first < result.Height(); first += kBandRows) {
+    const TRect rows{0, first, image.Width(), std::min(first + kBandRows, image.Height())};
+    canvas.CopyRect(rows, image.Canvas(), rows);
+    FFlame->DrawOntoRows(result, first, kBandRows);
+  }
+  canvas.SelectClipRegion(nullptr);
+}
+
+void TMervoFireTransition::SetPolygonClip(const TBitmap& result, const TPoint* points,
+                                          size_t count) {
+  // Rows outside the frame are not built, which keeps the outlines that reach far past the
+  // frame cheap.
   const TRect rows{0, 0, result.Width(), result.Height()};
   FClip.SetPolygon(points, count, &rows);
+}
+
+void TMervoFireTransition::ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points,
+                                           size_t count) {
+  SetPolygonClip(result, points, count);
   ClipDraw(result, image, FClip);
 }
 
@@ -106,7 +125,6 @@ void TMervoFireTransition::BurnEdge(TBitmap& result, const TPoint& a, const TPoi
 void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TBitmap& result,
                                                 int32_t progress) {
   ScaleOutline(result, std::min(255, progress));
-  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
   // Five parallel lines along each edge but the closing one, each a pixel further right and
   // down.
   for (int32_t i = 1; i < FPointCount; ++i) {
@@ -114,15 +132,16 @@ void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TB
     const TPoint& b = FOutline[size_t(i)];
     for (int32_t k = 0; k < 5; ++k) FFlame->Line(a.x + k, a.y + k, b.x + k, b.y + k, 255);
   }
+  // The flame never reads the frame: its step may come before the new picture is drawn.
   FFlame->Step();
-  FFlame->DrawOnto(result);
+  SetPolygonClip(result, FOutline.data(), size_t(FPointCount));
+  ClipDrawUnderFlame(result, new_image, FClip);
 }
 
 // ---- 3 "Burning Page" ----
 
 void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_image,
                                              TBitmap& result, int32_t progress) {
-  bmp::CrossFade(old_image, 0, 0, progress, new_image, result);
   if (progress < 200) {
     const int32_t w = old_image.Width(), h = old_image.Height();
     for (int32_t n = 0; n <= w; ++n) {
@@ -133,7 +152,14 @@ void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_im
     }
   }
   FFlame->Step();
-  FFlame->DrawOnto(result);
+  // The cross-fade and the flame over it, a band of rows at a time: the flame is laid over each
+  // band while the band is still in the cache, rather than in a second pass over the frame. The
+  // flame does not read the frame, so its step may come first.
+  for (int32_t first = 0; first < result.Height(); first += kBandRows) {
+    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
+    FFlame->DrawOntoRows(result, first, kBandRows);
+  }
+  result.Changed();
 }
 
 // ---- 4 "Burning page 2" ----
@@ -202,9 +228,9 @@ void TMervoFireTransition::RenderRealFire(TBitmap&, TBitmap& new_image, TBitmap&
     TraceFireRing(spot, FClip);
     spot.R = int32_t((int64_t(spot.RMax) * progress) / 255);
   }
-  ClipDraw(result, new_image, FClip);
+  // The flame never reads the frame: its step may come before the new picture is drawn.
   FFlame->Step();
-  FFlame->DrawOnto(result);
+  ClipDrawUnderFlame(result, new_image, FClip);
   if (progress > 200) FFlame->SetCooling(2);  // shorter flames for the rest of the run
 }
 

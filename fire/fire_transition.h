@@ -47,6 +47,9 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // Number of entries of the "BurningCenter" band profile.
   static constexpr int32_t kRingWidthCount = 1256;
   static constexpr int32_t kFireSpotCount = 10;
+  // Rows that the flame kinds draw and then lay the flame over while they are in the cache: a
+  // few rows of even a 4096-pixel-wide frame stay within the second-level cache.
+  static constexpr int32_t kBandRows = 8;
 
   // Read-only views of the per-run state, for tests.
   const TBmp& CastBitmap() const { return *FCastBmp; }
@@ -108,6 +111,11 @@ class TMervoFireTransition : public TMervoCustomTransition {
   void ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points, size_t count);
   // Draws `image` onto the result through FClip.
   void ClipDraw(TBitmap& result, TBitmap& image, const TRegion& region);
+  // ClipDraw, then the flame's grid blended over the result (its step already taken), both a
+  // band of kBandRows rows at a time.
+  void ClipDrawUnderFlame(TBitmap& result, TBitmap& image, const TRegion& region);
+  // The rows of a whole-frame polygon clip: only the frame's rows are built.
+  void SetPolygonClip(const TBitmap& result, const TPoint* points, size_t count);
   // The charred band of one outline edge.
   void BurnEdge(TBitmap& result, const TPoint& a, const TPoint& b);
   // Seeds the ring of one hole; `holes` is the union of all holes of this frame.

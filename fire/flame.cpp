@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "fire/fire_colors.h"
@@ -207,9 +208,15 @@ void TCustomFlame::Propagate() {
 }
 
 void TCustomFlame::DrawOnto(TBitmap& dest) {
+  DrawOntoRows(dest, 0, std::numeric_limits<int32_t>::max());
+}
+
+void TCustomFlame::DrawOntoRows(TBitmap& dest, int32_t first, int32_t count) {
   if (!FBuffer) return;
   dest.SetPixelFormat(TPixelFormat::pf32bit);
   const int32_t rows = std::min(FHeight, dest.Height()), cols = std::min(FWidth, dest.Width());
+  const int32_t from = std::max(first, 0);
+  const int32_t to = int32_t(std::min<int64_t>(int64_t(first) + std::max(count, 0), rows));
   // Runs of cold cells are common; when cold is see-through, eight of them are skipped at once.
   const bool cold_is_clear = FBlend[0].keep == 0xFFFFFFFFu;
   // Two channels at a time in 16-bit halves of a 32-bit value: red and blue, then the fourth
@@ -221,7 +228,7 @@ void TCustomFlame::DrawOnto(TBitmap& dest) {
     const uint32_t fourth_green = ((pixel >> 8) & 0x00FF00FFu) * b.weight + b.fourth_green;
     pixel = ((red_blue & 0x00FF00FFu) | (fourth_green & 0xFF00FF00u)) & b.keep;
   };
-  for (int32_t y = 0; y < rows; ++y) {
+  for (int32_t y = from; y < to; ++y) {
     const uint8_t* heat = FBuffer->ScanLine(y);
     uint32_t* pixels = dest.Row32(y);
     int32_t x = 0;

@@ -76,6 +76,9 @@ class TCustomFlame {
   // whose palette colour is 0 leaves its pixel alone; any other cell of heat h turns each
   // channel into (colour * h + pixel * (255 - h)) >> 8 and the fourth byte into 0.
   void DrawOnto(TBitmap& dest);
+  // DrawOnto for rows first .. first + count - 1 only, so that a caller can lay the flame over
+  // a band of rows it has just drawn, while the band is still in the cache.
+  void DrawOntoRows(TBitmap& dest, int32_t first, int32_t count);
   // Heat v, clamped to 0 .. 255, into the 2 x 2 cells at (x, y); nothing unless the whole block
   // fits in the grid.
   void Plot(int32_t x, int32_t y, int32_t v);

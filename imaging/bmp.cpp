@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -119,6 +120,12 @@ void DrawAlpha(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
 }
 
 void CrossFade(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& other, TBitmap& dest) {
+  CrossFadeRows(self, x, y, alpha, other, dest, 0, std::numeric_limits<int32_t>::max());
+  dest.Changed();
+}
+
+void CrossFadeRows(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& other,
+                   TBitmap& dest, int32_t first, int32_t count) {
   Ensure32(dest);
   Ensure32(other);
   Ensure32(self);
@@ -126,7 +133,9 @@ void CrossFade(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& othe
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
   const uint32_t w = uint32_t(alpha);
-  for (int32_t j = 0; j < b.height; ++j) {
+  const int32_t from = std::max(first, 0);
+  const int32_t to = int32_t(std::min<int64_t>(int64_t(first) + std::max(count, 0), b.height));
+  for (int32_t j = from; j < to; ++j) {
     const uint32_t* s = self.Row32(j);
     const uint32_t* o = other.Row32(j);
     uint32_t* out = dest.Row32(b.y + j) + b.x;
@@ -138,7 +147,6 @@ void CrossFade(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& othe
       }
     }
   }
-  dest.Changed();
 }
 
 void CrossFadeTextured(TBitmap& self, int32_t x, int32_t y, int32_t tex_alpha, int32_t alpha,

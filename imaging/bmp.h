@@ -33,6 +33,11 @@ void DrawAlpha(TBitmap& self, int32_t x, int32_t y, TBitmap& dest);
 // The common top-left block of self and other, cross-faded by alpha, written at (x, y) clamped
 // into dest; pixels of other matching the key of a transparent self are skipped.
 void CrossFade(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& other, TBitmap& dest);
+// CrossFade for rows first .. first + count - 1 of the common block only (the block's rows, not
+// dest's), without signalling dest's change: a caller that works on the frame a band of rows at
+// a time while the band is in the cache calls Changed once it is done.
+void CrossFadeRows(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& other,
+                   TBitmap& dest, int32_t first, int32_t count);
 // CrossFade, then the tiled texture laid over it by tex_alpha. Raises std::runtime_error when
 // the texture has no pixels.
 void CrossFadeTextured(TBitmap& self, int32_t x, int32_t y, int32_t tex_alpha, int32_t alpha,

@@ -288,6 +288,31 @@ TEST(FlameDrawOnto, EveryHeatOverAPatternMatchesThePlainFormula) {
   }
 }
 
+TEST(FlameDrawOnto, RowsInBandsMatchTheWholeDraw) {
+  // A flame of 12 x 7 cells over a picture one row lower: bands of any size, clipped at either
+  // end, give the whole draw; rows outside a band stay as they were.
+  auto flame = ColdNoiseFlame(12, 7);
+  for (int32_t y = 0; y < 7; ++y) {
+    for (int32_t x = 0; x < 12; ++x) SetCell(*flame, x, y, uint8_t((x * 37 + y * 11) % 256));
+  }
+  const testhost::Picture picture = testhost::Pattern(12, 6, 3);
+  TBitmap whole;
+  testhost::ToBitmap(picture, whole);
+  flame->DrawOnto(whole);
+  for (int32_t band : {1, 2, 4, 5, 100}) {
+    TBitmap banded;
+    testhost::ToBitmap(picture, banded);
+    flame->DrawOntoRows(banded, -band, band);  // wholly above: nothing
+    flame->DrawOntoRows(banded, 6, band);      // below the picture: nothing
+    flame->DrawOntoRows(banded, 0, -3);        // no rows: nothing
+    ASSERT_EQ(banded.Row32(0)[5], picture.At(5, 0)) << band;
+    for (int32_t first = 0; first < 6; first += band) flame->DrawOntoRows(banded, first, band);
+    for (int32_t y = 0; y < 6; ++y) {
+      for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(banded.Row32(y)[x], whole.Row32(y)[x]) << band;
+    }
+  }
+}
+
 TEST(FlameDrawOnto, BlackCustomEntriesAreSkippedButADimEndColourDarkensColdCells) {
   auto flame = ColdNoiseFlame(10, 5);
   TBitmap dest;

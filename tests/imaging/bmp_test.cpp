@@ -85,6 +85,28 @@ TEST(BmpCompositing, CrossFadeEndsAndCommonBlock) {
   EXPECT_EQ(dest.Row32(0)[3], Grey(125, 0x33));
 }
 
+TEST(BmpCompositing, CrossFadeRowsTouchesOnlyItsRowsOfTheBlock) {
+  // Rows of a 1 x 4 common block (dest one row taller): fade 64 turns 100 and 200 into 125.
+  struct Case {
+    int first, count;
+    const char* faded;  // per dest row: '1' faded, '0' untouched
+  } const cases[] = {
+      {1, 2, "01100"}, {0, 4, "11110"},  {-2, 3, "10000"}, {3, 9, "00010"},
+      {2, 0, "00000"}, {2, -1, "00000"}, {4, 1, "00000"},  {-1, 1000, "11110"},
+  };
+  for (const Case& c : cases) {
+    TBitmap self, other, dest;
+    Make(self, 1, 4, Grey(100));
+    Make(other, 1, 4, Grey(200));
+    Make(dest, 1, 5, Grey(1));
+    bmp::CrossFadeRows(self, 0, 0, 64, other, dest, c.first, c.count);
+    for (int y = 0; y < 5; ++y) {
+      EXPECT_EQ(dest.Row32(y)[0], c.faded[y] == '1' ? Grey(125) : Grey(1))
+          << "first " << c.first << " count " << c.count << " row " << y;
+    }
+  }
+}
+
 TEST(BmpCompositing, CrossFadeSkipsOtherPixelsMatchingAKeyedSelf) {
   TBitmap self, other, dest;
   Make(self, 2, 1, Grey(100));
