@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "fire/flame.h"
 #include "platform/kit/resources.h"
 #include "platform/rtl/random.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using bench::Median;
+
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 
@@ -23,12 +26,6 @@ void InstallResources() {
   size_t count = 0;
   const TResourceEntry* entries = MervoResourceTable(&count);
   SetResourceTable(entries, count);
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The streaks of "Burning Page", a frame's worth: the flame stays as busy as in that kind.

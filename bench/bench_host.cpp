@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/image_files.h"
 #include "host/lib/y4m_sink.h"
@@ -28,16 +29,8 @@
 
 namespace {
 
-double ThreadMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::ThreadMilliseconds;
 
 const host::Picture& StageOf(int32_t width) {
   auto make = [](int32_t w, int32_t h) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "earth/earth_asset.h"
 #include "earth/earth_transition.h"
 #include "fire/fire_asset.h"
@@ -36,19 +37,10 @@
 
 namespace {
 
+using bench::Median;
+using bench::ThreadMilliseconds;
+
 constexpr int32_t kFrames = 60, kDuration = 2000;
-
-// The time this thread has run, in milliseconds: other work on the same core does not count.
-double ThreadMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 struct Stage {
   int32_t width, height;
