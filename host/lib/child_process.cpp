@@ -23,6 +23,28 @@ namespace {
 
 constexpr int kPipeBytes = 1 << 20;
 
+// Ours, with `extra` ("NAME=value") added, each replacing a variable of the same name.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& x) {
+      return x.compare(0, name.size(), name) == 0;
+    });
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 std::string FindProgram(const std::string& name) {
@@ -43,24 +65,37 @@ std::string FindProgram(const std::string& name) {
 
 ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args,
                            const ChildOptions& options) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = PointersTo(args);
+  std::vector<std::string> env_texts = EnvironmentWith(options.env);
+  std::vector<char*> env = PointersTo(env_texts);
 
   int pipe_fds[2] = {-1, -1};
   if (options.read_stdout && pipe2(pipe_fds, O_CLOEXEC) != 0) {
     throw HostError("cannot start " + program + ": " + std::strerror(errno));
   }
+  int input_fds[2] = {-1, -1};
+  if (options.write_stdin && pipe2(input_fds, O_CLOEXEC) != 0) {
+    const int error = errno;
+    if (pipe_fds[0] >= 0) {
+      close(pipe_fds[0]);
+      close(pipe_fds[1]);
+    }
+    throw HostError("cannot start " + program + ": " + std::strerror(error));
+  }
   output_ = pipe_fds[0];
+  input_ = input_fds[1];
   // Frames are megabytes: a larger pipe means far fewer switches between the two processes.
   if (output_ >= 0) fcntl(output_, F_SETPIPE_SZ, kPipeBytes);
+  if (input_ >= 0) fcntl(input_, F_SETPIPE_SZ, kPipeBytes);
   char error_name[] = "/tmp/mervo-child-XXXXXX";
   errors_ = mkostemp(error_name, O_CLOEXEC);
   if (errors_ >= 0) unlink(error_name);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (options.stdin_fd >= 0) {
+  if (options.write_stdin) {
+    posix_spawn_file_actions_adddup2(&actions, input_fds[0], 0);
+  } else if (options.stdin_fd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, options.stdin_fd, 0);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -74,9 +109,11 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
   for (size_t i = 0; i < options.extra_fds.size(); ++i) {
     posix_spawn_file_actions_adddup2(&actions, options.extra_fds[i], int(3 + i));
   }
-  const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+  if (input_fds[0] >= 0) close(input_fds[0]);
   if (spawned != 0) {
     pid_ = -1;
     throw HostError("cannot start " + program + ": " + std::strerror(spawned));
@@ -89,8 +126,21 @@ ChildProcess::~ChildProcess() {
     kill(pid_, SIGTERM);
     Wait();
   }
+  if (input_ >= 0) close(input_);
   if (output_ >= 0) close(output_);
   if (errors_ >= 0) close(errors_);
+}
+
+bool ChildProcess::Write(const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0 && input_ >= 0) {
+    const ssize_t n = write(input_, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= size_t(n);
+  }
+  return size == 0;
 }
 
 size_t ChildProcess::Read(void* data, size_t size) {
@@ -114,6 +164,10 @@ std::string ChildProcess::ReadAll() {
 }
 
 int ChildProcess::Wait() {
+  if (input_ >= 0) {
+    close(input_);
+    input_ = -1;
+  }
   if (output_ >= 0) {
     close(output_);
     output_ = -1;

@@ -2,20 +2,13 @@
 // stage's own layout (ffmpeg's "bgr0": blue, green, red and a byte it ignores), so that our
 // side converts nothing and sends a whole frame in one write. Formats that subsample colour need
 // even sizes; odd ones get one black column or row.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <sstream>
+#include <memory>
 #include <vector>
 
 #include "host/lib/audio_mix.h"
@@ -23,8 +16,6 @@
 #include "host/lib/frame_sink.h"
 #include "host/lib/host_error.h"
 #include "host/lib/output_file.h"
-
-extern char** environ;
 
 namespace host {
 namespace {
@@ -80,17 +71,14 @@ const Format* FormatOf(const std::string& path) {
   return nullptr;
 }
 
-// The encoder's environment: ours, and unless the user set glibc's tunables, a malloc that keeps
+// What the encoder's environment adds, unless the user set glibc's tunables: a malloc that keeps
 // frame-sized blocks on its heap. ffmpeg allocates a new buffer for every raw frame it reads;
 // glibc would map and unmap each one, and the page faults of that cost more than the copies.
-std::vector<char*> EncoderEnvironment() {
-  static std::string tunables =
-      "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456";
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  if (!std::getenv("GLIBC_TUNABLES")) env.push_back(tunables.data());
-  env.push_back(nullptr);
-  return env;
+std::vector<std::string> EncoderEnvironment() {
+  if (std::getenv("GLIBC_TUNABLES")) return {};
+  return {
+      "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold="
+      "268435456"};
 }
 
 // The mixed sound as the encoder's second input, read from its fd 3.
@@ -103,17 +91,6 @@ std::vector<std::string> SoundOutputArguments(const Format& format) {
   std::vector<std::string> args = {"-map", "0:v:0", "-map", "1:a:0"};
   args.insert(args.end(), format.sound.begin(), format.sound.end());
   return args;
-}
-
-std::string LastLine(int fd) {
-  std::string text;
-  char buffer[4096];
-  lseek(fd, 0, SEEK_SET);
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  const size_t newline = text.find_last_of('\n');
-  return newline == std::string::npos ? text : text.substr(newline + 1);
 }
 
 class FfmpegSink : public FrameSink {
@@ -135,15 +112,6 @@ class FfmpegSink : public FrameSink {
     Start(program, options.fps, format, sound);
   }
 
-  ~FfmpegSink() override {
-    if (pid_ > 0) {
-      if (input_ >= 0) close(input_);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    if (errors_ >= 0) close(errors_);
-  }
-
   void WriteFrame(const Picture& stage) override {
     if (padded_width_ == width_) {
       Send(stage.pixels.data(), stage.pixels.size() * 4);
@@ -162,10 +130,7 @@ class FfmpegSink : public FrameSink {
   }
 
   void Commit() override {
-    close(input_);
-    input_ = -1;
-    const int status = Wait();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Failed();
+    if (!ExitedCleanly(encoder_->Wait())) Failed();
     temp_.Commit();
   }
 
@@ -197,64 +162,20 @@ class FfmpegSink : public FrameSink {
       lseek(sound->fd(), 0, SEEK_SET);
     }
     args.insert(args.end(), {"-f", format.muxer, temp_.path()});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
-      throw HostError("cannot start ffmpeg: " + std::string(std::strerror(errno)));
-    input_ = pipe_fds[1];
-    // Frames are megabytes: a larger pipe means far fewer switches between the two processes.
-    fcntl(input_, F_SETPIPE_SZ, 1 << 20);
-    // ffmpeg's own messages go to an unnamed file, read back when it fails.
-    char error_name[] = "/tmp/mervo-ffmpeg-XXXXXX";
-    errors_ = mkostemp(error_name, O_CLOEXEC);
-    if (errors_ >= 0) unlink(error_name);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (errors_ >= 0) posix_spawn_file_actions_adddup2(&actions, errors_, 2);
-    if (sound) posix_spawn_file_actions_adddup2(&actions, sound->fd(), 3);
-    std::vector<char*> env = EncoderEnvironment();
-    const int spawned =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[0]);
-    if (spawned != 0) {
-      pid_ = -1;
-      throw HostError("cannot start " + program + ": " + std::strerror(spawned));
-    }
+    ChildOptions options;
+    options.write_stdin = true;
+    if (sound) options.extra_fds = {sound->fd()};  // the encoder's pipe:3
+    options.env = EncoderEnvironment();
+    encoder_ = std::make_unique<ChildProcess>(program, std::move(args), options);
   }
 
   void Send(const void* bytes, size_t size) {
-    const char* data = static_cast<const char*>(bytes);
-    while (size > 0) {
-      const ssize_t n = write(input_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) Failed();
-      data += n;
-      size -= size_t(n);
-    }
-  }
-
-  int Wait() {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
+    if (!encoder_->Write(bytes, size)) Failed();
   }
 
   [[noreturn]] void Failed() {
-    if (input_ >= 0) {
-      close(input_);
-      input_ = -1;
-    }
-    if (pid_ > 0) Wait();
-    const std::string reason = errors_ >= 0 ? LastLine(errors_) : std::string();
+    encoder_->Wait();
+    const std::string reason = encoder_->LastErrorLine();
     throw HostError("ffmpeg could not write " + path_ +
                     (reason.empty() ? std::string() : ": " + reason));
   }
@@ -263,9 +184,7 @@ class FfmpegSink : public FrameSink {
   std::string path_;
   int32_t width_ = 0, height_ = 0, padded_width_ = 0, padded_height_ = 0;
   std::vector<uint32_t> row_;  // one padded row
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int errors_ = -1;
+  std::unique_ptr<ChildProcess> encoder_;
   int frames_ = 0;
 };
 
