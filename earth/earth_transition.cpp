@@ -81,6 +81,10 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
   FResultImage->Canvas().Reserve(clip_rows, clip_points);
 }
 
+TMervoCustomTransition::TMomentWay TMervoEarthTransition::MomentWay() const {
+  return Settings().Mode == 5 ? TMomentWay::Replay : TMomentWay::Afresh;
+}
+
 void TMervoEarthTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                         uint8_t progress, int32_t, int32_t) {
   TMervoCustomTransition::RenderFrame(old_image, new_image, result, progress, 0, 0);

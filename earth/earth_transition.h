@@ -28,6 +28,8 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                        const TRect& rect) override;
   // Dispatches on the asset's Mode; any other Mode leaves the result as it was.
+  // "Step" paints its crack into the old picture frame after frame; the pieces are drawn afresh.
+  TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
 

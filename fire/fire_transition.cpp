@@ -29,18 +29,24 @@ const TMervoFire& TMervoFireTransition::Settings() const {
 }
 
 const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
+  using T = TMervoFireTransition;
   static const Kind kKinds[7] = {
-      {&TMervoFireTransition::PrepareCircle, &TMervoFireTransition::RenderCircle},
-      {&TMervoFireTransition::PrepareBurningCenter, &TMervoFireTransition::RenderBurningCenter},
-      {&TMervoFireTransition::PrepareBurningCenter2, &TMervoFireTransition::RenderBurningCenter2},
-      {&TMervoFireTransition::PrepareBurningPage, &TMervoFireTransition::RenderBurningPage},
-      {&TMervoFireTransition::PrepareBurningPage2, &TMervoFireTransition::RenderBurningPage2},
-      {&TMervoFireTransition::PrepareRealFire, &TMervoFireTransition::RenderRealFire},
-      {&TMervoFireTransition::PrepareRotation, &TMervoFireTransition::RenderRotation},
+      {&T::PrepareCircle, &T::RenderCircle, TMomentWay::Replay},
+      {&T::PrepareBurningCenter, &T::RenderBurningCenter, TMomentWay::Replay},
+      {&T::PrepareBurningCenter2, &T::RenderBurningCenter2, TMomentWay::Replay},
+      {&T::PrepareBurningPage, &T::RenderBurningPage, TMomentWay::Afresh},
+      {&T::PrepareBurningPage2, &T::RenderBurningPage2, TMomentWay::Replay},
+      {&T::PrepareRealFire, &T::RenderRealFire, TMomentWay::Replay},
+      {&T::PrepareRotation, &T::RenderRotation, TMomentWay::Afresh},
   };
   // Any other Mode draws nothing: the result keeps the old picture.
   if (mode < 0 || mode >= 7) return nullptr;
   return &kKinds[mode];
+}
+
+TMervoCustomTransition::TMomentWay TMervoFireTransition::MomentWay() const {
+  const Kind* kind = FindKind(Settings().Mode);
+  return kind ? kind->MomentWay : TMomentWay::Afresh;
 }
 
 void TMervoFireTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,

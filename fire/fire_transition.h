@@ -41,6 +41,7 @@ class TMervoFireTransition : public TMervoCustomTransition {
 
   void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                        const TRect& rect) override;
+  TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
 
@@ -65,6 +66,7 @@ class TMervoFireTransition : public TMervoCustomTransition {
     void (TMervoFireTransition::*Prepare)(int32_t width, int32_t height);
     void (TMervoFireTransition::*Render)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                          int32_t progress);
+    TMomentWay MomentWay;  // Replay for the kinds that burn on into the previous frame
   };
   // The kind of a Mode, or nullptr for a Mode that draws nothing.
   static const Kind* FindKind(int32_t mode);

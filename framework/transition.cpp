@@ -48,6 +48,29 @@ bool TMervoCustomTransition::StepTransition(const TSurface& source, const TSurfa
   return e >= duration;
 }
 
+// As StepTransition, with the moment's two pictures in place of the ones captured at the start.
+// A step that is not drawn still renders, since an Afresh kind's state moves on as it renders;
+// its pictures are then left as they are, which only its pixels depend on.
+bool TMervoCustomTransition::MomentStep(const TSurface& old_picture, const TSurface& new_picture,
+                                        const TSurface& stage, const TRect& rect, int32_t elapsed,
+                                        int32_t duration, bool draw) {
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  const int32_t e = std::min(elapsed, duration);
+  if (duration == 0) return true;
+  if (!FOldImage) return e >= duration;
+  if (FFirstStep) {
+    FFirstStep = false;  // the first step shows the old picture
+    return e >= duration;
+  }
+  if (draw) {
+    BitBlt(FOldImage->Surface(), 0, 0, w, h, old_picture, rect.left, rect.top);
+    BitBlt(FNewImage->Surface(), 0, 0, w, h, new_picture, rect.left, rect.top);
+  }
+  RenderFrame(*FOldImage, *FNewImage, *FResultImage, Progress(elapsed, duration), 0, 0);
+  if (draw) BitBlt(stage, rect.left, rect.top, w, h, FResultImage->Surface(), 0, 0);
+  return e >= duration;
+}
+
 void TMervoCustomTransition::EndTransition() {
   FOldImage.reset();
   FNewImage.reset();

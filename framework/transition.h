@@ -28,6 +28,15 @@ class TMervoCustomTransition : public TDXTransition {
     (void)old_image, (void)new_image, (void)result, (void)progress;
   }
 
+  // Between moving pictures: a kind whose frame is drawn afresh from the two pictures and a
+  // state that does not depend on pixels answers Afresh, and then steps on with each moment's
+  // pictures; any other is replayed by the kit from step 0 for every frame.
+  enum class TMomentWay { Replay, Afresh };
+  virtual TMomentWay MomentWay() const { return TMomentWay::Replay; }
+  bool StepsWithMoments() const override { return MomentWay() != TMomentWay::Replay; }
+  bool MomentStep(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
+                  const TRect& rect, int32_t elapsed, int32_t duration, bool draw) override;
+
   // min(elapsed, duration) * 255 div duration, low 8 bits; duration must not be 0.
   static uint8_t Progress(int32_t elapsed, int32_t duration);
 

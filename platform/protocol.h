@@ -1,6 +1,6 @@
 /* protocol.h: ready */
 /*
- * The Mervo plug-in protocol, version 2: the C ABI between a host program and a transition
+ * The Mervo plug-in protocol, version 3: the C ABI between a host program and a transition
  * plug-in library (mervo.x32).
  *
  * This header is all a host needs of the plug-in side. It is plain C (C99 or later, and C++), uses
@@ -33,7 +33,9 @@
  * Strings are 8-bit text terminated by a NUL. A string handed to a callee is borrowed for the
  * duration of the call; a string handed back stays valid as each function says.
  *
- * Threads: every call comes from one thread, one call at a time. The plug-in starts no threads.
+ * Threads: every call comes from one thread, one call at a time; the one exception is
+ * frame_at (version 3), which may be called for different transitions from several threads at
+ * once (the plug-in takes them one at a time).
  *
  * A session
  * ---------
@@ -58,6 +60,10 @@
  * Added in version 2: DllResetGenerator (ordinal 6), which a host resolves by name and may go
  * without; a library of version 1 does not export it. MervoLibraryInfo.version, filled for a
  * host whose services say version 2 or later.
+ *
+ * Added in version 3: MervoTransitionVtbl.frame_at, runs between moving pictures. A host uses it
+ * only with a library whose MervoLibraryInfo.protocol_version is 3 or more (an older library's
+ * table ends before it).
  */
 #ifndef MERVO_PLATFORM_PROTOCOL_H
 #define MERVO_PLATFORM_PROTOCOL_H
@@ -72,7 +78,7 @@ extern "C" {
 
 /* Bumped when something is added. Additions only ever append: new functions go at the end of a
  * table, new fields at the end of a struct; nothing is renamed, reordered or removed. */
-#define MERVO_PROTOCOL_VERSION 2u
+#define MERVO_PROTOCOL_VERSION 3u
 
 #if defined(_WIN32)
 #define MERVO_CALL __cdecl
@@ -448,6 +454,30 @@ typedef struct MervoTransitionVtbl {
    * exactly the new picture), then frees the run's images. */
   MervoResult(MERVO_CALL* end)(MervoTransition* self, const MervoSurface* source,
                                const MervoSurface* stage, const MervoRect* rect);
+  /* Version 3: a run between moving pictures. Writes into `stage` the frame that a fresh run
+   * between two still pictures shows after its step count - 1, the stills being `old_picture`
+   * (what the stage showed at that moment) and `new_picture` (what the transition leads to at
+   * that moment), the run's steps having had the elapsed times elapsed[0 .. count - 1]. So under a
+   * transition both pictures may move and no frame of either is lost: the host hands the
+   * moment's two pictures at every frame.
+   *
+   * The run starts from the random generator as it stood when this transition object was
+   * created (a host that wants a given seed resets the generator just before creating it), and
+   * a frame depends only on the arguments of its call: calls may come in any order, skip steps
+   * or repeat, and give the same bytes. Step 0 shows the old picture. Steps end at the first
+   * whose elapsed time reaches the duration: *finished is then 1, the frame is that step's, and
+   * later entries are not looked at. The stage never shows the new picture of its own accord
+   * (end does that in a run of begin and step; here the host shows the new picture after the
+   * last step).
+   *
+   * All three surfaces are in stage coordinates, as `source` and `stage` of step are: the
+   * `rect` block of each is read or written. begin, step and end are not used on an object that
+   * serves frame_at. An error answers its code with *finished 1 and error_text telling why; the
+   * host then shows the new picture. */
+  MervoResult(MERVO_CALL* frame_at)(MervoTransition* self, const MervoSurface* old_picture,
+                                    const MervoSurface* new_picture, const MervoSurface* stage,
+                                    const MervoRect* rect, const int32_t* elapsed, uint32_t count,
+                                    int32_t duration, int32_t* finished);
 } MervoTransitionVtbl;
 struct MervoTransition {
   const MervoTransitionVtbl* vtbl;

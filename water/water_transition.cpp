@@ -13,13 +13,16 @@
 
 // Preparations and renderers by kind, indexed by Mode.
 const TMervoWaterTransition::Kind TMervoWaterTransition::kKinds[kWaterKindCount] = {
-    {&TMervoWaterTransition::PrepareCircles, &TMervoWaterTransition::RenderCircles},
-    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain},
-    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash},
-    {nullptr, &TMervoWaterTransition::RenderLittleRain},
-    {nullptr, &TMervoWaterTransition::RenderReflect},
-    {nullptr, &TMervoWaterTransition::RenderBlur},
-    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2},
+    {&TMervoWaterTransition::PrepareCircles, &TMervoWaterTransition::RenderCircles,
+     TMomentWay::Replay},
+    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain, TMomentWay::Replay},
+    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash,
+     TMomentWay::Afresh},
+    {nullptr, &TMervoWaterTransition::RenderLittleRain, TMomentWay::Replay},
+    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::Afresh},
+    {nullptr, &TMervoWaterTransition::RenderBlur, TMomentWay::Replay},
+    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2,
+     TMomentWay::Afresh},
 };
 
 TMervoWaterTransition::TMervoWaterTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {
@@ -31,6 +34,11 @@ TMervoWaterTransition::~TMervoWaterTransition() = default;
 const TMervoWaterTransition::Kind* TMervoWaterTransition::KindOf(int32_t mode) {
   // A Mode outside the kinds prepares and draws nothing: every frame shows the old image.
   return mode >= 0 && mode < kWaterKindCount ? &kKinds[mode] : nullptr;
+}
+
+TMervoCustomTransition::TMomentWay TMervoWaterTransition::MomentWay() const {
+  const Kind* kind = KindOf(Settings().Mode);
+  return kind ? kind->moment_way : TMomentWay::Afresh;
 }
 
 TMervoWater& TMervoWaterTransition::Settings() const {

@@ -59,6 +59,7 @@ class TMervoWaterTransition : public TMervoCustomTransition {
 
   void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                        const TRect& rect) override;
+  TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
 
@@ -77,6 +78,7 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   struct Kind {
     Preparation prepare;  // nullptr: the kind needs no per-run table
     Renderer render;
+    TMomentWay moment_way;  // Replay for the kinds that draw on the previous frame
   };
   static const Kind kKinds[kWaterKindCount];
   static const Kind* KindOf(int32_t mode);

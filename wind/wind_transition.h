@@ -34,6 +34,7 @@ class TMervoWindTransition : public TMervoCustomTransition {
 
   void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                        const TRect& rect) override;
+  TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
 
@@ -59,6 +60,7 @@ class TMervoWindTransition : public TMervoCustomTransition {
     void (TMervoWindTransition::*Prepare)(const TBitmap& old_image);
     void (TMervoWindTransition::*Render)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                          int32_t progress);
+    TMomentWay MomentWay;  // Replay for the kinds that leave sand or dust on the previous frame
   };
   // The kind of a Mode, or nullptr for a Mode that draws nothing.
   static const Kind* FindKind(int32_t mode);

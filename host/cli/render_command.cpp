@@ -1,4 +1,5 @@
 // mervo render EFFECT FROM TO [options]: one transition between two pictures.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -82,12 +83,15 @@ struct Ends {
     } else {
       from_clip = ProbeClip(o.from, "FROM");
       CheckFits("the stage", from_clip->width, from_clip->height, kStageBytesPerPixel);
-      from_time = o.from_time.value_or(from_clip->duration_ms);
+      // By default FROM plays its last --duration ms under the transition.
+      from_time = o.from_time.value_or(std::max<int64_t>(0, from_clip->duration_ms - o.duration));
       if (from_time > from_clip->duration_ms) {
         throw HostError("FROM: " + o.from + " is " + std::to_string(from_clip->duration_ms) +
                         " ms long: --from-time " + std::to_string(from_time) + " is past its end");
       }
-      stage = ClipFrameAt(*from_clip, from_time, from_clip->width, from_clip->height);
+      outgoing = std::make_unique<VideoSource>(*from_clip, from_time, o.fps, from_clip->width,
+                                               from_clip->height);
+      stage = outgoing->Frame(0);
     }
     if (IsPictureFile(o.to)) {
       if (o.to_time) throw HostError("--to-time needs a video TO; " + o.to + " is a picture");
@@ -112,7 +116,8 @@ struct Ends {
   Picture target;
   std::optional<ClipInfo> from_clip, to_clip;
   int64_t from_time = 0, to_time = 0;
-  std::unique_ptr<VideoSource> playing;
+  std::unique_ptr<VideoSource> playing;   // TO, when a clip
+  std::unique_ptr<VideoSource> outgoing;  // FROM, when a clip
 };
 
 int Render(const CommonOptions& common, RenderOptions& o) {
@@ -137,6 +142,11 @@ int Render(const CommonOptions& common, RenderOptions& o) {
          " ms long, shorter than --to-time + --duration (" +
          std::to_string(ends.to_time + o.duration) + " ms): its last frame holds");
   }
+  if (ends.from_clip && ends.from_time + o.duration > ends.from_clip->duration_ms) {
+    Warn("FROM: " + o.from + " is " + std::to_string(ends.from_clip->duration_ms) +
+         " ms long, shorter than --from-time + --duration (" +
+         std::to_string(ends.from_time + o.duration) + " ms): its last frame holds");
+  }
 
   HostCast cast;
   HostMember holder;
@@ -152,6 +162,11 @@ int Render(const CommonOptions& common, RenderOptions& o) {
   if (ends.to_clip) {
     request.source = [&ends, fps = o.fps](int32_t at) -> const Picture& {
       return ends.playing->Frame(GridFrameOf(at, fps));
+    };
+  }
+  if (ends.from_clip) {
+    request.old_source = [&ends, fps = o.fps](int32_t at) -> const Picture& {
+      return ends.outgoing->Frame(GridFrameOf(at, fps));
     };
   }
   Progress progress(!common.quiet, "render " + effect.ShortName(), int64_t(elapsed.size()));
@@ -179,15 +194,17 @@ void AddRenderCommand(CLI::App& app, const CommonOptions& common, CommandRun& ru
       "render",
       "Render one transition from FROM to TO, pictures or video clips (whatever ffmpeg reads). "
       "The stage has the size of FROM; TO is scaled to fit it, keeping its proportions, with "
-      "black bars where it does not reach. A video FROM gives its frame at --from-time (its "
-      "last by default); a video TO plays from --to-time under the transition, one frame a "
-      "step, and the clips' sound crosses over (in .mp4, .mkv and .webm). OUT ending in / (or "
+      "black bars where it does not reach. Both clips play under the transition, one frame a "
+      "step: a video FROM from --from-time (by default its last --duration ms), a video TO "
+      "from --to-time (its start by default), and the clips' sound crosses over (in .mp4, .mkv and "
+      ".webm). OUT ending in / (or "
       "a folder) gets 0000.png (the stage after step 0), 0001.png, ... and final.png; .y4m is "
       "written directly; .mp4, .webm, .mkv and .gif go through ffmpeg.");
   cmd->add_option("EFFECT", o.effect, "Effect by its symbol, with or without Mervo, any case");
   cmd->add_option("FROM", o.from, "The picture or video on the stage when the transition starts");
   cmd->add_option("TO", o.to, "The picture or video it leads to");
-  cmd->add_option("--from-time", o.from_time, "A video FROM's frame at this time, in ms")
+  cmd->add_option("--from-time", o.from_time,
+                  "Where a video FROM starts playing under the transition, in ms")
       ->check(CLI::NonNegativeNumber);
   cmd->add_option("--to-time", o.to_time, "Where a video TO starts playing, in ms")
       ->check(CLI::NonNegativeNumber);

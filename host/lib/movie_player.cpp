@@ -206,17 +206,25 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   Picture stage(movie.width, movie.height);
   Progress progress(request.progress, request.label, plan.frames);
   int failures = 0;
-  std::unique_ptr<VideoSource> playing;  // the clip on the stage, or under a transition
+  std::unique_ptr<VideoSource> playing;  // the clip on the stage, or coming in under a transition
+  // The clip going out under the next transition, and its frame where that transition starts.
+  std::unique_ptr<VideoSource> outgoing;
+  int64_t outgoing_from = 0;
   for (size_t i = 0; i < movie.score.size(); ++i) {
     const MovieEntry& entry = movie.score[i];
     const ItemPlan& item = plan.items[i];
     if (entry.is_clip) {
+      outgoing.reset();
       if (!playing) playing = OpenClip(movie, entry, item);
       for (int64_t j = item.before; j < item.frames - item.after; ++j) {
         sink->WriteFrame(playing->Frame(j));
         progress.Advance();
       }
-      if (item.after > 0) stage = playing->Frame(item.frames - item.after);
+      if (item.after > 0) {
+        outgoing_from = item.frames - item.after;
+        stage = playing->Frame(outgoing_from);
+        outgoing = std::move(playing);
+      }
       playing.reset();
       continue;
     }
@@ -235,6 +243,13 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
     const MovieEntry& next = movie.score[i + 1];
     RunRequest run{asset.get(), &cast, &item.steps, item.duration, {}, item.in_clip_time};
     const Picture* target = &stage;
+    if (outgoing) {
+      // The clip before plays on under the transition: both sides move.
+      run.old_source = [&outgoing, from = outgoing_from,
+                        fps = movie.fps](int32_t elapsed) -> const Picture& {
+        return outgoing->Frame(from + GridFrameOf(elapsed, fps));
+      };
+    }
     if (next.is_clip) {
       playing = OpenClip(movie, next, plan.items[i + 1]);
       run.source = [&playing, fps = movie.fps](int32_t elapsed) -> const Picture& {
@@ -244,6 +259,7 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
       target = &pictures.Get(next.frame, i + 1);
     }
     const RunOutcome outcome = RunTransition(plugin, run, stage, *target, *sink, &progress);
+    outgoing.reset();
     if (!outcome.error.empty()) {
       progress.Finish();
       if (request.warn) {

@@ -70,6 +70,8 @@ class Plugin {
   const MervoLibraryInfo& library() const { return library_; }
   const std::vector<ClassEntry>& classes() const { return classes_; }
   const std::vector<Effect>& effects() const { return effects_; }
+  // True when the library's transitions run between moving pictures (frame_at).
+  bool RunsMoments() const { return library_.protocol_version >= 3; }
 
   // By symbol, with or without "Mervo", any case ("water", "MervoWater"). Raises HostError
   // listing the registered effects.

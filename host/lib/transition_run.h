@@ -25,6 +25,11 @@ struct RunRequest {
   // frames (the clip's own frame follows in their place), one frame for each of them even
   // when the transition fails early.
   bool in_clip_time = false;
+  // The outgoing picture at each step's elapsed time (a clip playing on under the transition);
+  // when empty the stage as it was at the start serves throughout. With either source given,
+  // each frame is the one a run between that moment's two pictures gives (the plug-in's
+  // frame_at), so both sides play; a library without frame_at sees the classic run.
+  std::function<const Picture&(int32_t elapsed)> old_source = {};
 };
 
 struct RunOutcome {

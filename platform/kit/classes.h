@@ -147,6 +147,21 @@ class TDXTransition : public TDXObject {
   }
   virtual void EndTransition() {}
 
+  // Runs between moving pictures (the host's frame_at): the kit begins a run with the old
+  // picture of its first moment and takes each step with the two pictures of that step's own
+  // moment. A transition whose frames stay exact that way answers true and takes such steps in
+  // MomentStep, drawing the frame into `stage` only when `draw` (a step whose frame nobody asked
+  // for only moves the run on). For any other the kit replays a fresh object from step 0 with
+  // the moment's pictures for every frame, which is exact for every transition.
+  virtual bool StepsWithMoments() const { return false; }
+  virtual bool MomentStep(const TSurface& old_picture, const TSurface& new_picture,
+                          const TSurface& stage, const TRect& rect, int32_t elapsed,
+                          int32_t duration, bool draw) {
+    (void)old_picture, (void)new_picture, (void)stage, (void)rect, (void)elapsed, (void)duration,
+        (void)draw;
+    return true;
+  }
+
   // The asset that created the transition; borrowed, it outlives the transition.
   TDXAsset* const Asset;
 

@@ -1,11 +1,13 @@
 // The library's exported entry points. Each runs inside the error boundary; the first call
 // from the host seeds the random generator from the clock the host hands over.
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/kit/boundary.h"
 #include "platform/kit/classes.h"
+#include "platform/kit/moment_runs.h"
 #include "platform/kit/plugin_objects.h"
 #include "platform/protocol.h"
 #include "platform/rtl/random.h"
@@ -164,6 +166,7 @@ MERVO_EXPORT MervoResult MERVO_CALL DllGetClassInfo(uint32_t index, MervoClassIn
 MERVO_EXPORT MervoResult MERVO_CALL DllResetGenerator(uint32_t time_of_day) {
   return kit::Guarded([&] {
     // Counts as the start-up seeding, so that a first call after this one does not seed again.
+    std::lock_guard<std::mutex> lock(kit::EngineLock());
     g_seeded = true;
     rtl::RandomizeAt(time_of_day);
     return MERVO_S_OK;

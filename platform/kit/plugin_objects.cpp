@@ -10,7 +10,9 @@
 #include "platform/kit/boundary.h"
 #include "platform/kit/form_bridge.h"
 #include "platform/kit/host_bridge.h"
+#include "platform/kit/moment_runs.h"
 #include "platform/kit/registry.h"
+#include "platform/rtl/random.h"
 
 namespace kit {
 namespace {
@@ -226,6 +228,7 @@ struct TTransitionObject : MervoTransition {
   TLive Live;
   std::unique_ptr<THostMovie> Movie;
   std::unique_ptr<TDXTransition> Transition;
+  std::unique_ptr<TMomentRuns> Moments;  // the runs of frame_at
   std::string Error;
 };
 
@@ -236,6 +239,7 @@ TTransitionObject* TransitionOf(MervoTransition* t) {
 }
 
 void MERVO_CALL TransitionRelease(MervoTransition* self) {
+  std::lock_guard<std::mutex> lock(EngineLock());
   delete TransitionOf(self);
 }
 
@@ -248,6 +252,7 @@ MervoResult MERVO_CALL TransitionBegin(MervoTransition* self, const MervoSurface
                                        const MervoRect* rect) {
   TTransitionObject* t = TransitionOf(self);
   if (!t || !ValidSurface(snapshot) || !rect) return MERVO_E_INVALID_ARG;
+  std::lock_guard<std::mutex> lock(EngineLock());
   return Guarded(t->Error, [&] {
     t->Transition->BeginTransition(ToSurface(*snapshot), snapshot->width, snapshot->height,
                                    ToRect(*rect));
@@ -263,6 +268,7 @@ MervoResult MERVO_CALL TransitionStep(MervoTransition* self, const MervoSurface*
   if (!finished) return MERVO_E_INVALID_ARG;
   *finished = 1;
   if (!t || !ValidSurface(source) || !ValidSurface(stage) || !rect) return MERVO_E_INVALID_ARG;
+  std::lock_guard<std::mutex> lock(EngineLock());
   return Guarded(t->Error, [&] {
     const bool done = t->Transition->StepTransition(ToSurface(*source), ToSurface(*stage),
                                                     ToRect(*rect), elapsed, duration);
@@ -277,6 +283,7 @@ MervoResult MERVO_CALL TransitionEnd(MervoTransition* self, const MervoSurface* 
                                      const MervoSurface* stage, const MervoRect* rect) {
   TTransitionObject* t = TransitionOf(self);
   if (!t || !ValidSurface(source) || !ValidSurface(stage) || !rect) return MERVO_E_INVALID_ARG;
+  std::lock_guard<std::mutex> lock(EngineLock());
   return Guarded(t->Error, [&] {
     BitBlt(ToSurface(*stage), rect->left, rect->top, rect->right - rect->left,
            rect->bottom - rect->top, ToSurface(*source), rect->left, rect->top);
@@ -285,8 +292,40 @@ MervoResult MERVO_CALL TransitionEnd(MervoTransition* self, const MervoSurface* 
   });
 }
 
+// True when the rect lies inside the surface.
+bool Covers(const MervoSurface& s, const MervoRect& r) {
+  return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
+         r.right <= s.width && r.bottom <= s.height;
+}
+
+MervoResult MERVO_CALL TransitionFrameAt(MervoTransition* self, const MervoSurface* old_picture,
+                                         const MervoSurface* new_picture, const MervoSurface* stage,
+                                         const MervoRect* rect, const int32_t* elapsed,
+                                         uint32_t count, int32_t duration, int32_t* finished) {
+  TTransitionObject* t = TransitionOf(self);
+  if (!finished) return MERVO_E_INVALID_ARG;
+  *finished = 1;
+  if (!t || !ValidSurface(old_picture) || !ValidSurface(new_picture) || !ValidSurface(stage) ||
+      !rect || (count > 0 && !elapsed)) {
+    return MERVO_E_INVALID_ARG;
+  }
+  if (!Covers(*old_picture, *rect) || !Covers(*new_picture, *rect) || !Covers(*stage, *rect)) {
+    t->Error = "The transition rectangle does not lie inside the pictures";
+    return MERVO_E_INVALID_ARG;
+  }
+  std::lock_guard<std::mutex> lock(EngineLock());
+  return Guarded(t->Error, [&] {
+    const bool done =
+        t->Moments->FrameAt(ToSurface(*old_picture), ToSurface(*new_picture), ToSurface(*stage),
+                            ToRect(*rect), elapsed, count, duration);
+    *finished = done ? 1 : 0;
+    return MERVO_S_OK;
+  });
+}
+
 const MervoTransitionVtbl kTransitionVtbl = {TransitionRelease, TransitionErrorText,
-                                             TransitionBegin, TransitionStep, TransitionEnd};
+                                             TransitionBegin,   TransitionStep,
+                                             TransitionEnd,     TransitionFrameAt};
 
 TTransitionObject::TTransitionObject(TAssetObject& owner)
     : MervoTransition{&kTransitionVtbl}, Owner(owner) {
@@ -399,11 +438,15 @@ MervoTransition* NewTransitionObject(const TDXClassEntry& entry, MervoAsset* ass
     throw std::invalid_argument(std::string(owner->Entry.Class->Name) + " does not run " +
                                 entry.Class->Name);
   }
+  std::lock_guard<std::mutex> lock(EngineLock());
   auto object = std::make_unique<TTransitionObject>(*owner);
   if (movie) object->Movie = std::make_unique<THostMovie>(movie);
   object->Transition =
       Made<TDXTransition>(entry.Class->Create(owner->Asset.get()), entry.Class->Name);
   object->Transition->SetMovie(object->Movie.get());
+  // A run of frame_at starts from the generator as the classic run would at its begin.
+  object->Moments = std::make_unique<TMomentRuns>(*entry.Class, owner->Asset.get(),
+                                                  object->Movie.get(), rtl::RandSeed());
   return object.release();
 }
 

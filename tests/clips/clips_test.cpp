@@ -4,6 +4,7 @@
 // picture (FROM) everywhere else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -47,8 +48,8 @@ class ClipsTest : public ScratchTest {
   }
 };
 
-TEST_F(ClipsTest, RenderStartsFromFromsFrameAndGivesEachStepTheNextFrameOfTo) {
-  // FROM at 520 ms shows frame 15 (500 ms; frame 16 is at 533); TO plays from 100 ms, frame 3.
+TEST_F(ClipsTest, RenderPlaysBothClipsUnderTheTransitionOneFrameAStep) {
+  // FROM plays from 520 ms (frame 15 is at 500, 16 at 533), TO from 100 ms (frame 3).
   const RunResult run =
       Probe({"render", "ClipProbeAsset", Path("a.mkv"), Path("b.mkv"), "--from-time", "520",
              "--to-time", "100", "--duration", "500", "-o", Path("out/")});
@@ -58,9 +59,10 @@ TEST_F(ClipsTest, RenderStartsFromFromsFrameAndGivesEachStepTheNextFrameOfTo) {
   ASSERT_EQ(steps.size(), 16u);
   for (size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
-    EXPECT_EQ(RedAt(steps[k], kWidth - 1, 0), 15);
+    // One frame of each clip per step; the last step, at 500 ms, gets FROM's frame of 1020 ms
+    // and TO's of 600 ms.
+    EXPECT_EQ(RedAt(steps[k], kWidth - 1, 0), k < 15 ? 15 + int(k) : 30);
     EXPECT_EQ(GreenOf(steps[k].At(kWidth - 1, 0)), uint32_t(kFromTag));
-    // One TO frame per step; the last step, at 500 ms, gets the frame of 600 ms.
     EXPECT_EQ(RedAt(steps[k], 0, 0), k < 15 ? 3 + int(k) : 18);
     EXPECT_EQ(GreenOf(steps[k].At(0, 0)), uint32_t(kToTag));
   }
@@ -70,22 +72,25 @@ TEST_F(ClipsTest, RenderStartsFromFromsFrameAndGivesEachStepTheNextFrameOfTo) {
   EXPECT_EQ(GreenOf(final_stage.At(kWidth - 1, 0)), uint32_t(kToTag));
 }
 
-TEST_F(ClipsTest, RenderDefaultsToFromsLastFrameAndTosStart) {
+TEST_F(ClipsTest, RenderDefaultsToFromsLastDurationAndTosStart) {
   const RunResult run = Probe({"render", "ClipProbeAsset", Path("a.mkv"), Path("b.mkv"),
                                "--duration", "200", "-o", Path("out/")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<Picture> steps = ReadFrames(Path("out"));
   ASSERT_EQ(steps.size(), 7u);  // 0, 33, ..., 166 and 200 ms
   for (size_t k = 0; k < steps.size(); ++k) {
-    EXPECT_EQ(RedAt(steps[k], kWidth - 1, 0), 59);
+    SCOPED_TRACE("step " + std::to_string(k));
+    // FROM's last 200 ms: frames 54 .. 59, the last holding at 2000 ms.
+    EXPECT_EQ(RedAt(steps[k], kWidth - 1, 0), std::min(54 + int(k), 59));
     EXPECT_EQ(RedAt(steps[k], 0, 0), int(k));
   }
   EXPECT_EQ(RedAt(ReadPicture(Path("out/final.png"), "final"), kWidth - 1, 0), 6);
 }
 
-TEST_F(ClipsTest, JoinedClipsShareTheTransitionsTime) {
-  // 2 s + 2 s with a 500 ms transition: 3.5 s. A plays alone for frames 0-44, the transition
-  // starts on A's frame 45 with B playing under it from its frame 0, and B goes on from 15.
+TEST_F(ClipsTest, JoinedClipsBothPlayThroughTheTransition) {
+  // 2 s + 2 s with a 500 ms transition: 3.5 s. A plays alone for frames 0-44 and on under the
+  // transition to its last frame, 59; B plays under it from its frame 0 and goes on from 15.
+  // No frame of either is lost.
   const RunResult run = Probe({"join", Path("a.mkv"), Path("b.mkv"), "--transition",
                                "ClipProbeAsset", "--duration", "500", "-o", Path("out/")});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -98,7 +103,7 @@ TEST_F(ClipsTest, JoinedClipsShareTheTransitionsTime) {
       EXPECT_EQ(RedAt(f, 0, 0), i);
       EXPECT_EQ(GreenOf(f.At(0, 0)), uint32_t(kFromTag));
     } else if (i < 60) {
-      EXPECT_EQ(RedAt(f, kWidth - 1, 0), 45);
+      EXPECT_EQ(RedAt(f, kWidth - 1, 0), i);
       EXPECT_EQ(GreenOf(f.At(kWidth - 1, 0)), uint32_t(kFromTag));
       EXPECT_EQ(RedAt(f, 0, 0), i - 45);
       EXPECT_EQ(GreenOf(f.At(0, 0)), uint32_t(kToTag));
@@ -230,8 +235,8 @@ TEST_F(ClipsTest, RotationMetadataIsHonoured) {
 
 TEST_F(ClipsTest, FramesReachTheStageWithZeroInTheFourthByte) {
   // From YUV, ffmpeg's bgr0 rows carry 255 in the byte it calls unused.
-  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=1", "-c:v", "libx264",
-                      Path("yuv.mp4")}));
+  ASSERT_TRUE(Ffmpeg(
+      {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=1", "-c:v", "libx264", Path("yuv.mp4")}));
   const ClipInfo clip = ProbeClip(Path("yuv.mp4"), "TO");
   VideoSource source(clip, 0, 30, kWidth, kHeight);
   for (const Picture* frame : {&source.Frame(0), &source.Frame(40)}) {

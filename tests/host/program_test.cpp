@@ -192,7 +192,7 @@ TEST_F(ProgramTest, InfoListsTheClassTableAndRegistryEntries) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "plug-in " + std::string(MERVO_PLUGIN_DIR) +
                                     "/mervo.x32\n"
-                                    "  version " MERVO_VERSION ", protocol version 2,"))
+                                    "  version " MERVO_VERSION ", protocol version 3,"))
       << run.out;
   for (const ClassEntry& entry : LoadedPlugin().classes()) {
     EXPECT_TRUE(Contains(run.out, entry.name)) << entry.name;

@@ -1,0 +1,168 @@
+#include "platform/kit/moment_runs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/rtl/random.h"
+
+namespace kit {
+namespace {
+
+// The block of `s` that `rect` covers, as a surface of its own.
+TSurface BlockOf(const TSurface& s, const TRect& rect) {
+  return TSurface{s.pixels + intptr_t(rect.top) * s.stride + intptr_t(rect.left) * 4,
+                  rect.right - rect.left, rect.bottom - rect.top, s.stride};
+}
+
+// A copy of a picture's block, tightly packed, to compare later pictures with.
+std::vector<uint8_t> Packed(const TSurface& block) {
+  std::vector<uint8_t> bytes(size_t(block.width) * 4 * size_t(block.height));
+  for (int32_t y = 0; y < block.height; ++y) {
+    std::memcpy(&bytes[size_t(y) * block.width * 4], block.Row(y), size_t(block.width) * 4);
+  }
+  return bytes;
+}
+
+bool SameBytes(const std::vector<uint8_t>& packed, const TSurface& block) {
+  for (int32_t y = 0; y < block.height; ++y) {
+    if (std::memcmp(&packed[size_t(y) * block.width * 4], block.Row(y), size_t(block.width) * 4)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The generator is the run's for the length of a scope, and the process's again after it.
+class TRunGenerator {
+ public:
+  explicit TRunGenerator(uint32_t& run_seed) : run_seed_(run_seed), saved_(rtl::RandSeed()) {
+    rtl::SetRandSeed(run_seed_);
+  }
+  ~TRunGenerator() {
+    run_seed_ = rtl::RandSeed();
+    rtl::SetRandSeed(saved_);
+  }
+  TRunGenerator(const TRunGenerator&) = delete;
+  TRunGenerator& operator=(const TRunGenerator&) = delete;
+
+ private:
+  uint32_t& run_seed_;
+  const uint32_t saved_;
+};
+
+// How many of the steps are taken: up to and including the first that reaches the duration.
+uint32_t StepsTaken(const int32_t* elapsed, uint32_t count, int32_t duration, bool& finishes) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (std::min(elapsed[i], duration) >= duration) {
+      finishes = true;
+      return i + 1;
+    }
+  }
+  finishes = false;
+  return count;
+}
+
+}  // namespace
+
+std::mutex& EngineLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+struct TMomentRuns::TRun {
+  std::unique_ptr<TDXTransition> transition;
+  bool with_moments = false;   // steps take their moment's pictures
+  std::vector<int32_t> taken;  // the elapsed times of the steps taken
+  bool ended = false;          // a step reached the duration
+  uint32_t seed = 0;           // the generator after the last step
+  int32_t width = 0, height = 0;
+  // For a run that steps only with one pair of pictures: that pair.
+  std::vector<uint8_t> old_bytes, new_bytes;
+};
+
+TMomentRuns::TMomentRuns(const TDXClass& transition_class, TDXAsset* asset, TDXMovie* movie,
+                         uint32_t start_seed)
+    : class_(transition_class), asset_(asset), movie_(movie), start_seed_(start_seed) {}
+
+TMomentRuns::~TMomentRuns() = default;
+
+bool TMomentRuns::FrameAt(const TSurface& old_picture, const TSurface& new_picture,
+                          const TSurface& stage, const TRect& rect, const int32_t* elapsed,
+                          uint32_t count, int32_t duration) {
+  // Step 0, and any step that draws nothing, shows the old picture.
+  if (stage.pixels != old_picture.pixels) {
+    BitBlt(stage, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, old_picture,
+           rect.left, rect.top);
+  }
+  bool finishes = false;
+  const uint32_t steps = StepsTaken(elapsed, count, duration, finishes);
+  if (steps == 0) return false;
+  if (!CanStepOn(old_picture, new_picture, rect, elapsed, steps)) {
+    StartRun(old_picture, new_picture, rect);
+  }
+  try {
+    return TakeSteps(old_picture, new_picture, stage, rect, elapsed, steps, duration) || finishes;
+  } catch (...) {
+    run_.reset();  // a run that failed half-way is not stepped on
+    throw;
+  }
+}
+
+bool TMomentRuns::CanStepOn(const TSurface& old_picture, const TSurface& new_picture,
+                            const TRect& rect, const int32_t* elapsed, uint32_t steps) const {
+  if (!run_ || run_->ended || run_->taken.size() >= steps) return false;
+  if (run_->width != rect.right - rect.left || run_->height != rect.bottom - rect.top) {
+    return false;
+  }
+  if (!std::equal(run_->taken.begin(), run_->taken.end(), elapsed)) return false;
+  return run_->with_moments || (SameBytes(run_->old_bytes, BlockOf(old_picture, rect)) &&
+                                SameBytes(run_->new_bytes, BlockOf(new_picture, rect)));
+}
+
+void TMomentRuns::StartRun(const TSurface& old_picture, const TSurface& new_picture,
+                           const TRect& rect) {
+  run_.reset();
+  auto run = std::make_unique<TRun>();
+  run->width = rect.right - rect.left;
+  run->height = rect.bottom - rect.top;
+  run->seed = start_seed_;
+  {
+    TRunGenerator generator(run->seed);
+    std::unique_ptr<TDXObject> object(class_.Create(asset_));
+    run->transition.reset(dynamic_cast<TDXTransition*>(object.get()));
+    if (!run->transition) throw std::runtime_error(std::string(class_.Name) + " made no object");
+    object.release();
+    run->transition->SetMovie(movie_);
+    // A constructor may seed the generator itself: the run starts where the host's object did.
+    rtl::SetRandSeed(start_seed_);
+    run->transition->BeginTransition(BlockOf(old_picture, rect), run->width, run->height, rect);
+  }
+  run->with_moments = run->transition->StepsWithMoments();
+  if (!run->with_moments) {
+    run->old_bytes = Packed(BlockOf(old_picture, rect));
+    run->new_bytes = Packed(BlockOf(new_picture, rect));
+  }
+  run_ = std::move(run);
+}
+
+bool TMomentRuns::TakeSteps(const TSurface& old_picture, const TSurface& new_picture,
+                            const TSurface& stage, const TRect& rect, const int32_t* elapsed,
+                            uint32_t steps, int32_t duration) {
+  TRun& run = *run_;
+  TRunGenerator generator(run.seed);
+  bool done = false;
+  for (uint32_t i = uint32_t(run.taken.size()); i < steps && !done; ++i) {
+    if (run.with_moments) {
+      done = run.transition->MomentStep(old_picture, new_picture, stage, rect, elapsed[i], duration,
+                                        i + 1 == steps);
+    } else {
+      done = run.transition->StepTransition(new_picture, stage, rect, elapsed[i], duration);
+    }
+    run.taken.push_back(elapsed[i]);
+  }
+  run.ended = done;
+  return done;
+}
+
+}  // namespace kit
