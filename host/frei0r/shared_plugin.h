@@ -1,7 +1,8 @@
 // What the four mixers of a process share. They load the one mervo.x32 (the dynamic loader keeps
 // a library once per process), and they reset its one random generator before making their
-// transitions: so there is one lock around every use of it and one loaded plug-in. This lives in a shared library of its own that the
-// four mixer files link, so that it exists once however many of them a host loads.
+// transitions: so there is one lock around every use of it and one loaded plug-in. This lives in a
+// shared library of its own that the four mixer files link, so that it exists once however many of
+// them a host loads.
 #pragma once
 
 #include <cstdint>

@@ -93,8 +93,8 @@ bool TMomentRuns::FrameAt(const TSurface& old_picture, const TSurface& new_pictu
                           uint32_t count, int32_t duration) {
   // Step 0, and any step that draws nothing, shows the old picture.
   if (stage.pixels != old_picture.pixels) {
-    BitBlt(stage, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-           old_picture, rect.left, rect.top);
+    BitBlt(stage, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, old_picture,
+           rect.left, rect.top);
   }
   bool finishes = false;
   const uint32_t steps = StepsTaken(elapsed, count, duration, finishes);
@@ -112,8 +112,8 @@ bool TMomentRuns::FrameAt(const TSurface& old_picture, const TSurface& new_pictu
 }
 
 bool TMomentRuns::CanStepOn(const TRun& run, const TSurface& old_picture,
-                            const TSurface& new_picture, const TRect& rect,
-                            const int32_t* elapsed, uint32_t steps) const {
+                            const TSurface& new_picture, const TRect& rect, const int32_t* elapsed,
+                            uint32_t steps) const {
   if (run.ended || run.taken.size() >= steps) return false;
   if (run.width != rect.right - rect.left || run.height != rect.bottom - rect.top) return false;
   if (!std::equal(run.taken.begin(), run.taken.end(), elapsed)) return false;
@@ -182,8 +182,8 @@ bool TMomentRuns::TakeSteps(TRun& run, const TSurface& old_picture, const TSurfa
   bool done = false;
   for (uint32_t i = uint32_t(run.taken.size()); i < steps && !done; ++i) {
     if (run.with_moments) {
-      done = run.transition->MomentStep(old_picture, new_picture, stage, rect, elapsed[i],
-                                        duration, i + 1 == steps);
+      done = run.transition->MomentStep(old_picture, new_picture, stage, rect, elapsed[i], duration,
+                                        i + 1 == steps);
     } else {
       done = run.transition->StepTransition(new_picture, stage, rect, elapsed[i], duration);
     }
