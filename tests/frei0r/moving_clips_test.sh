@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# The mixers between two moving clips in the real clients. Both clips carry their frame number
+# Transitions between two moving clips: the mixers in the real clients, and the mervo program's
+# join, render and play. Both clips carry their frame number
 # (ffmpeg's testsrc2 and testsrc, lossless FFV1 in bgr0). Under a 2 s transition, output frame
 # T + k must be frame k of `mervo render` between the two stills of that moment: A's frame T + k
 # and B's frame k, with the steps' elapsed times up to k. So both clips play and no frame is lost;
 # the same holds when melt renders on four threads, or starts inside the transition (a seek).
-# Exit 77 when a client is missing.
-#   moving_clips_test.sh BUILD_DIR melt|melt-threads|melt-seek|gst
+# Around the transition a join shows the clips' own frames. Exit 77 when a client is missing.
+#   moving_clips_test.sh BUILD_DIR melt|melt-threads|melt-seek|gst|mervo
 set -euo pipefail
 build=$1
 client=$2
-for tool in ffmpeg python3 "$([ "$client" = gst ] && echo gst-launch-1.0 || echo melt)"; do
+case $client in
+  gst) needed=gst-launch-1.0 ;;
+  mervo) needed=ffprobe ;;
+  *) needed=melt ;;
+esac
+for tool in ffmpeg python3 $needed; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 export FREI0R_PATH=$build/lib/frei0r-1
@@ -49,6 +55,10 @@ still() {  # still CLIP FRAME PNG
   ffmpeg -v error -y -i "$1" -vf "select=eq(n\,$2)" -frames:v 1 -pix_fmt rgb24 "$3"
 }
 
+# The steps' elapsed times: the mixers round k * 1000 / 30, the program takes k * 1000 div 30.
+step_time="round(n * 1000 / 30)"
+[ "$client" = mervo ] && step_time="n * 1000 // 30"
+
 # check OUT-PATTERN FIRST-INDEX EFFECT RENDER-OPTIONS...: the output's frame for step k is at
 # FIRST-INDEX + k.
 check() {
@@ -58,7 +68,7 @@ check() {
     still a.mkv $((start + k)) "a$k.png"
     still b.mkv "$k" "b$k.png"
     local elapsed
-    elapsed=$(python3 -c "print(','.join(str(round(n * 1000 / 30)) for n in range($k + 1)))")
+    elapsed=$(python3 -c "print(','.join(str($step_time) for n in range($k + 1)))")
     "$mervo" render "$effect" "a$k.png" "b$k.png" "$@" --seed 0 --elapsed "$elapsed" \
       -o "ref$k/" --quiet
     local got
@@ -111,6 +121,35 @@ for c in "${cases[@]}"; do
         filesrc location=b.mkv ! matroskademux ! avdec_ffv1 ! videoconvert ! m.sink_1 \
         >"$effect.log" 2>&1 || { cat "$effect.log"; status=1; continue; }
       check out/f%04d.png 0 "$effect" "${options[@]}" || status=1
+      ;;
+    mervo)
+      # join: A alone for frames 0-59, the transition over A's 60-119 and B's 0-59, then B on.
+      kind=${options[1]}
+      "$mervo" join a.mkv b.mkv --transition "$effect:$kind" "${options[@]:2}" --duration 2000 \
+        --seed 0 --save-movie movie.json -o out/ --quiet
+      check out/%04d.png $start "$effect" "${options[@]}" || status=1
+      for n in 0 59; do
+        still a.mkv $n own.png
+        [ "$(rgb "$(printf out/%04d.png $n)")" = "$(rgb own.png)" ] ||
+          { echo "FAIL: join $effect: frame $n is not A's own"; status=1; }
+      done
+      for n in 120 149; do
+        still b.mkv $((n - 60)) own.png
+        [ "$(rgb "$(printf out/%04d.png $n)")" = "$(rgb own.png)" ] ||
+          { echo "FAIL: join $effect: frame $n is not B's own"; status=1; }
+      done
+      [ "$(ls out | wc -l)" = 150 ] || { echo "FAIL: join $effect: not 150 frames"; status=1; }
+      # play of the saved movie gives the join's frames.
+      "$mervo" play movie.json --seed 0 -o played/ --quiet
+      for n in 0 61 100 149; do
+        [ "$(rgb "$(printf out/%04d.png $n)")" = "$(rgb "$(printf played/%04d.png $n)")" ] ||
+          { echo "FAIL: play $effect: frame $n is not the join's"; status=1; }
+      done
+      # render: FROM plays its last 2 s (from its frame 60), TO from its start.
+      rm -rf out && "$mervo" render "$effect" a.mkv b.mkv "${options[@]}" --duration 2000 \
+        --seed 0 -o out/ --quiet
+      check out/%04d.png 0 "$effect" "${options[@]}" || status=1
+      rm -rf out played
       ;;
   esac
   [ "$status" = 0 ] && echo "ok: $client $effect"
