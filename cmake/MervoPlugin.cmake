@@ -5,7 +5,8 @@ set(MERVO_PLUGIN_EXPORTS ${CMAKE_BINARY_DIR}/mervo_plugin_exports.map CACHE INTE
 # configuring again does not relink the plug-in.
 file(WRITE ${MERVO_PLUGIN_EXPORTS}.in
      "{\n  global:\n    DllGetClassForm;\n    DllCanUnloadNow;\n    DllGetClassObject;\n"
-     "    DllGetInterface;\n    DllGetClassInfo;\n    DllResetGenerator;\n  local:\n    *;\n};\n")
+     "    DllGetInterface;\n    DllGetClassInfo;\n    DllResetGenerator;\n"
+     "    DllSetThreadCount;\n  local:\n    *;\n};\n")
 configure_file(${MERVO_PLUGIN_EXPORTS}.in ${MERVO_PLUGIN_EXPORTS} COPYONLY)
 function(mervo_plugin_library name output_name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "imaging/blend_rows.h"
+#include "platform/rtl/parallel.h"
 
 namespace bmp {
 namespace {
+
+// Bands of rows for the engine's threads: enough rows that a band outweighs waking a thread.
+constexpr int32_t kRowsPerBand = 16;
 
 void Ensure32(TBitmap& b) {
   b.SetPixelFormat(TPixelFormat::pf32bit);
@@ -135,18 +139,20 @@ void CrossFadeRows(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
   const uint32_t w = uint32_t(alpha);
   const int32_t from = std::max(first, 0);
   const int32_t to = int32_t(std::min<int64_t>(int64_t(first) + std::max(count, 0), b.height));
-  for (int32_t j = from; j < to; ++j) {
-    const uint32_t* s = self.Row32(j);
-    const uint32_t* o = other.Row32(j);
-    uint32_t* out = dest.Row32(b.y + j) + b.x;
-    if (!keyed) {
-      blend::MixRow(s, o, out, b.width, w);
-    } else {
-      for (int32_t i = 0; i < b.width; ++i) {
-        if ((o[i] & 0xFFFFFFu) != key) blend::MixRow(s + i, o + i, out + i, 1, w);
+  rtl::ParallelFor(to - from, kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t j = from + begin; j < from + end; ++j) {
+      const uint32_t* s = self.Row32(j);
+      const uint32_t* o = other.Row32(j);
+      uint32_t* out = dest.Row32(b.y + j) + b.x;
+      if (!keyed) {
+        blend::MixRow(s, o, out, b.width, w);
+      } else {
+        for (int32_t i = 0; i < b.width; ++i) {
+          if ((o[i] & 0xFFFFFFu) != key) blend::MixRow(s + i, o + i, out + i, 1, w);
+        }
       }
     }
-  }
+  });
 }
 
 void CrossFadeTextured(TBitmap& self, int32_t x, int32_t y, int32_t tex_alpha, int32_t alpha,
@@ -161,23 +167,25 @@ void CrossFadeTextured(TBitmap& self, int32_t x, int32_t y, int32_t tex_alpha, i
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
   const uint32_t w = uint32_t(alpha), ta = uint32_t(tex_alpha);
-  for (int32_t j = 0; j < b.height; ++j) {
-    const uint32_t* s = self.Row32(j);
-    const uint32_t* o = other.Row32(j);
-    const uint32_t* t = texture.Row32(Wrap(int64_t(tex_row) + j, texture.Height()));
-    uint32_t* out = dest.Row32(b.y + j) + b.x;
-    ForEachTextureRun(texture.Width(), tex_col + b.x, b.width,
-                      [&](int32_t i, int32_t tc, int32_t n) {
-                        if (!keyed) {
-                          blend::MixTexturedRow(s + i, o + i, t + tc, out + i, n, w, ta);
-                          return;
-                        }
-                        for (int32_t k = i; k < i + n; ++k) {
-                          if ((o[k] & 0xFFFFFFu) == key) continue;
-                          blend::MixTexturedRow(s + k, o + k, t + tc + (k - i), out + k, 1, w, ta);
-                        }
-                      });
-  }
+  rtl::ParallelFor(b.height, kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t j = begin; j < end; ++j) {
+      const uint32_t* s = self.Row32(j);
+      const uint32_t* o = other.Row32(j);
+      const uint32_t* t = texture.Row32(Wrap(int64_t(tex_row) + j, texture.Height()));
+      uint32_t* out = dest.Row32(b.y + j) + b.x;
+      ForEachTextureRun(
+          texture.Width(), tex_col + b.x, b.width, [&](int32_t i, int32_t tc, int32_t n) {
+            if (!keyed) {
+              blend::MixTexturedRow(s + i, o + i, t + tc, out + i, n, w, ta);
+              return;
+            }
+            for (int32_t k = i; k < i + n; ++k) {
+              if ((o[k] & 0xFFFFFFu) == key) continue;
+              blend::MixTexturedRow(s + k, o + k, t + tc + (k - i), out + k, 1, w, ta);
+            }
+          });
+    }
+  });
   dest.Changed();
 }
 
@@ -192,23 +200,26 @@ void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
   const uint32_t a = uint32_t(std::clamp(alpha, 0, 255));
-  for (int32_t j = 0; j < b.height; ++j) {
-    const uint32_t* s = self.Row32(j);
-    const uint32_t* o = other.Row32(j);
-    const uint32_t* t = texture.Row32(Wrap(int64_t(tex_row) + j, texture.Height()));
-    uint32_t* out = dest.Row32(b.y + j) + b.x;
-    ForEachTextureRun(texture.Width(), tex_col + b.x, b.width,
-                      [&](int32_t i, int32_t tc, int32_t n) {
-                        if (!keyed) {
-                          blend::MixByTextureRow(s + i, o + i, t + tc, out + i, n, a);
-                          return;
-                        }
-                        for (int32_t k = i; k < i + n; ++k) {
-                          if ((o[k] & 0xFFFFFFu) == key) continue;
-                          blend::MixByTextureRow(s + k, o + k, t + tc + (k - i), out + k, 1, a);
-                        }
-                      });
-  }
+  // Row j is read and written by one band only, so `self` may be `dest`.
+  rtl::ParallelFor(b.height, kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t j = begin; j < end; ++j) {
+      const uint32_t* s = self.Row32(j);
+      const uint32_t* o = other.Row32(j);
+      const uint32_t* t = texture.Row32(Wrap(int64_t(tex_row) + j, texture.Height()));
+      uint32_t* out = dest.Row32(b.y + j) + b.x;
+      ForEachTextureRun(texture.Width(), tex_col + b.x, b.width,
+                        [&](int32_t i, int32_t tc, int32_t n) {
+                          if (!keyed) {
+                            blend::MixByTextureRow(s + i, o + i, t + tc, out + i, n, a);
+                            return;
+                          }
+                          for (int32_t k = i; k < i + n; ++k) {
+                            if ((o[k] & 0xFFFFFFu) == key) continue;
+                            blend::MixByTextureRow(s + k, o + k, t + tc + (k - i), out + k, 1, a);
+                          }
+                        });
+    }
+  });
   dest.Changed();
 }
 
@@ -260,27 +271,33 @@ void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int
   const int32_t x0 = std::max(left, 0), x1 = int32_t(std::min<int64_t>(left + width, dest.Width()));
   // v mod m for v >= 0, usually without a division (samples rarely leave the rectangle far).
   auto wrap = [](int64_t v, int64_t m) { return v < m ? v : (v < 2 * m ? v - m : v % m); };
-  for (int32_t y = y0; y < y1; ++y) {
-    const int64_t ry = y - top;
-    const int64_t qy = hh - std::llabs(ry - hh);
-    const int64_t side_y = ry >= hh ? 1 : -1;
-    uint32_t* out = dest.Row32(y);
-    for (int32_t x = x0; x < x1; ++x) {
-      const int64_t rx = x - left;
-      const int64_t qx = hw - std::llabs(rx - hw);
-      const size_t cell = size_t(qx) * stride + size_t(qy);
-      const int64_t side_x = rx >= hw ? 1 : -1;
-      const int64_t sx = left + wrap(std::llabs(rx + side_x * shift_x[cell]), width);
-      const int64_t sy = top + wrap(std::llabs(ry + side_y * shift_y[cell]), height);
-      if (!Inside(self, int32_t(sx), int32_t(sy)) || !Inside(other, int32_t(sx), int32_t(sy))) {
-        continue;
+  // The sources are read only; each band writes its own rows of dest. The tables are this
+  // thread's (a band on another thread must not name the thread_local storage itself).
+  const int32_t* const cells_x = shift_x.data();
+  const int32_t* const cells_y = shift_y.data();
+  rtl::ParallelFor(std::max(y1 - y0, 0), kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t y = y0 + begin; y < y0 + end; ++y) {
+      const int64_t ry = y - top;
+      const int64_t qy = hh - std::llabs(ry - hh);
+      const int64_t side_y = ry >= hh ? 1 : -1;
+      uint32_t* out = dest.Row32(y);
+      for (int32_t x = x0; x < x1; ++x) {
+        const int64_t rx = x - left;
+        const int64_t qx = hw - std::llabs(rx - hw);
+        const size_t cell = size_t(qx) * stride + size_t(qy);
+        const int64_t side_x = rx >= hw ? 1 : -1;
+        const int64_t sx = left + wrap(std::llabs(rx + side_x * cells_x[cell]), width);
+        const int64_t sy = top + wrap(std::llabs(ry + side_y * cells_y[cell]), height);
+        if (!Inside(self, int32_t(sx), int32_t(sy)) || !Inside(other, int32_t(sx), int32_t(sy))) {
+          continue;
+        }
+        const uint32_t p = self.Row32(int32_t(sy))[sx], q = other.Row32(int32_t(sy))[sx];
+        const uint32_t rb = (((p & 0xFF00FFu) * a + (q & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
+        const uint32_t g = (((p & 0xFF00u) * a + (q & 0xFF00u) * na) >> 8) & 0xFF00u;
+        out[x] = rb | g;
       }
-      const uint32_t p = self.Row32(int32_t(sy))[sx], q = other.Row32(int32_t(sy))[sx];
-      const uint32_t rb = (((p & 0xFF00FFu) * a + (q & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
-      const uint32_t g = (((p & 0xFF00u) * a + (q & 0xFF00u) * na) >> 8) & 0xFF00u;
-      out[x] = rb | g;
     }
-  }
+  });
 }
 
 }  // namespace bmp

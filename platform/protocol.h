@@ -41,7 +41,7 @@
  * ---------
  *   1. Load the library and resolve the entry points (below). On Windows they are also
  *      exported by ordinal: DllGetClassForm 1, DllCanUnloadNow 2, DllGetClassObject 3,
- *      DllGetInterface 4, DllGetClassInfo 5, DllResetGenerator 6.
+ *      DllGetInterface 4, DllGetClassInfo 5, DllResetGenerator 6, DllSetThreadCount 7.
  *   2. DllGetInterface(&services, &library): hand over the host's services (the clock) before
  *      anything else. The plug-in seeds its random generator from that clock in this first
  *      call; a host that calls anything else first gets a seed from the system clock.
@@ -63,7 +63,8 @@
  *
  * Added in version 3: MervoTransitionVtbl.frame_at, runs between moving pictures. A host uses it
  * only with a library whose MervoLibraryInfo.protocol_version is 3 or more (an older library's
- * table ends before it).
+ * table ends before it). DllSetThreadCount (ordinal 7), resolved by name like
+ * DllResetGenerator.
  */
 #ifndef MERVO_PLATFORM_PROTOCOL_H
 #define MERVO_PLATFORM_PROTOCOL_H
@@ -553,6 +554,11 @@ typedef MervoResult(MERVO_CALL* MervoDllGetClassInfoFn)(uint32_t index, MervoCla
  *    run calls this before creating the run's transition, so that the replay draws the same
  *    numbers. */
 typedef MervoResult(MERVO_CALL* MervoDllResetGeneratorFn)(uint32_t time_of_day);
+/* 7. (version 3) How many threads the pixel work of one step may use, the calling thread
+ *    included; 0 means one per processor the process may run on. Frames are byte-identical for
+ *    any count. The plug-in starts its threads once and keeps them idle between steps; a count
+ *    of 1 ends them, which a host does before it unloads the library. The default is 1. */
+typedef MervoResult(MERVO_CALL* MervoDllSetThreadCountFn)(uint32_t count);
 
 /* The entry points themselves, for the plug-in and for tests linked with it; a host that loads
  * the library resolves them by name into the pointer types above. */
@@ -566,6 +572,7 @@ MERVO_EXPORT MervoResult MERVO_CALL DllGetInterface(const MervoHostServices* ser
                                                     MervoLibraryInfo* library);
 MERVO_EXPORT MervoResult MERVO_CALL DllGetClassInfo(uint32_t index, MervoClassInfo* info);
 MERVO_EXPORT MervoResult MERVO_CALL DllResetGenerator(uint32_t time_of_day);
+MERVO_EXPORT MervoResult MERVO_CALL DllSetThreadCount(uint32_t count);
 
 #ifdef __cplusplus
 } /* extern "C" */

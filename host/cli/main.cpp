@@ -24,6 +24,12 @@ int main(int argc, char** argv) {
                  "Folder holding mervo.x32 (else $MERVO_PLUGINS, then the program's folder, then "
                  "../lib/mervo beside it)");
   app.add_flag("-q,--quiet", common.quiet, "No progress bar");
+  uint32_t threads = 0;
+  app.add_option("--threads", threads,
+                 "Threads for a frame's pixel work, 0 for one per processor this process may "
+                 "use; the frames are the same for any number")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1024));
   host::CommandRun run;
   host::AddRenderCommand(app, common, run);
   host::AddPlayCommand(app, common, run);
@@ -43,6 +49,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return host::ReportParseError(app, error);
   }
+  host::SetPluginThreads(threads);
   try {
     return run ? run() : 0;
   } catch (const host::HostError& error) {

@@ -35,6 +35,8 @@ uint32_t MERVO_CALL FixedClock(void* context) {
 
 // The fixed clock outlives the library's use of it: it lives until the process ends.
 uint32_t g_fixed_time = 0;
+// The thread count given to every plug-in loaded (SetPluginThreads).
+uint32_t g_plugin_threads = 1;
 
 template <class Fn>
 Fn Resolve(void* handle, const char* name, const std::string& path) {
@@ -88,6 +90,7 @@ std::unique_ptr<Plugin> Plugin::LoadFrom(const std::vector<std::string>& folders
     plugin->handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!plugin->handle_) throw HostError("cannot load " + candidate + ": " + dlerror());
     plugin->Connect(seed);
+    plugin->SetThreadCount(g_plugin_threads);
     plugin->ReadClassTable();
     plugin->ReadEffects();
     return plugin;
@@ -97,6 +100,10 @@ std::unique_ptr<Plugin> Plugin::LoadFrom(const std::vector<std::string>& folders
 }
 
 // The library stays loaded until the process ends: objects it made may be released late.
+void SetPluginThreads(uint32_t count) {
+  g_plugin_threads = count;
+}
+
 Plugin::~Plugin() = default;
 
 void Plugin::Connect(std::optional<uint32_t> seed) {
@@ -107,6 +114,8 @@ void Plugin::Connect(std::optional<uint32_t> seed) {
   get_class_info_ = Resolve<MervoDllGetClassInfoFn>(handle_, "DllGetClassInfo", path_);
   reset_generator_ =
       reinterpret_cast<MervoDllResetGeneratorFn>(dlsym(handle_, "DllResetGenerator"));
+  set_thread_count_ =
+      reinterpret_cast<MervoDllSetThreadCountFn>(dlsym(handle_, "DllSetThreadCount"));
   seed_ = seed;
   // The clock goes over in the very first call, before anything seeds or draws.
   MervoHostServices services{};
@@ -133,6 +142,14 @@ void Plugin::ResetGenerator(uint32_t time_of_day) const {
   if (MERVO_FAILED(result)) {
     throw HostError(path_ +
                     ": resetting its random generator failed: " + mervo_result_text(result));
+  }
+}
+
+void Plugin::SetThreadCount(uint32_t count) const {
+  if (!set_thread_count_) return;
+  const MervoResult result = set_thread_count_(count);
+  if (MERVO_FAILED(result)) {
+    throw HostError(path_ + ": setting its thread count failed: " + mervo_result_text(result));
   }
 }
 

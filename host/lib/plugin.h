@@ -43,6 +43,10 @@ struct Effect {
   std::string ShortName() const;
 };
 
+// The thread count every plug-in loaded from now on is given (Plugin::SetThreadCount); 1 until
+// a program says otherwise.
+void SetPluginThreads(uint32_t count);
+
 // The places searched for mervo.x32, in order: --plugins DIR, $MERVO_PLUGINS, the program's
 // own folder, and the build tree's framework folder beside it.
 std::vector<std::string> PluginSearchPath(const std::string& plugins_option);
@@ -65,6 +69,9 @@ class Plugin {
   void ResetGenerator(uint32_t time_of_day) const;
   // The same with the seed it was loaded with (the time of day now when there was none).
   void ResetGenerator() const;
+  // The threads a step's pixel work may use (0: one per processor the process may use). A
+  // library without the call works on one thread.
+  void SetThreadCount(uint32_t count) const;
 
   const std::string& path() const { return path_; }
   const MervoLibraryInfo& library() const { return library_; }
@@ -96,7 +103,8 @@ class Plugin {
   MervoDllGetClassObjectFn get_class_object_ = nullptr;
   MervoDllGetInterfaceFn get_interface_ = nullptr;
   MervoDllGetClassInfoFn get_class_info_ = nullptr;
-  MervoDllResetGeneratorFn reset_generator_ = nullptr;  // absent before protocol version 2
+  MervoDllResetGeneratorFn reset_generator_ = nullptr;   // absent before protocol version 2
+  MervoDllSetThreadCountFn set_thread_count_ = nullptr;  // absent before protocol version 3
   std::optional<uint32_t> seed_;
   MervoLibraryInfo library_{};
   std::vector<ClassEntry> classes_;

@@ -1,5 +1,6 @@
 // The library's exported entry points. Each runs inside the error boundary; the first call
 // from the host seeds the random generator from the clock the host hands over.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/kit/moment_runs.h"
 #include "platform/kit/plugin_objects.h"
 #include "platform/protocol.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -169,6 +171,16 @@ MERVO_EXPORT MervoResult MERVO_CALL DllResetGenerator(uint32_t time_of_day) {
     std::lock_guard<std::mutex> lock(kit::EngineLock());
     g_seeded = true;
     rtl::RandomizeAt(time_of_day);
+    return MERVO_S_OK;
+  });
+}
+
+MERVO_EXPORT MervoResult MERVO_CALL DllSetThreadCount(uint32_t count) {
+  return kit::Guarded([&] {
+    std::lock_guard<std::mutex> lock(kit::EngineLock());
+    const uint32_t cores = uint32_t(rtl::UsableProcessors());
+    // More threads than processors only take turns; a silly count is kept within bounds.
+    rtl::SetThreadCount(int32_t(std::min(count == 0 ? cores : count, 4 * cores)));
     return MERVO_S_OK;
   });
 }

@@ -58,7 +58,8 @@ std::vector<Kind> EveryKind() {
 
 class MomentRun {
  public:
-  explicit MomentRun(const Kind& kind) : effect_(LoadedPlugin().FindEffect(kind.effect)) {
+  explicit MomentRun(const Kind& kind, int32_t width = kWidth, int32_t height = kHeight)
+      : effect_(LoadedPlugin().FindEffect(kind.effect)), width_(width), height_(height) {
     cast_.AddLibrary("Internal");
     cast_.AddMember(1, 1, "drop").SetPicture(DropPicture(12));
     asset_ = OpenAsset(LoadedPlugin(), effect_.asset_class, &holder_, std::nullopt, "");
@@ -67,7 +68,7 @@ class MomentRun {
     options.member = "drop";
     ApplySettings(effect_, asset_.get(), options);
     elapsed_ = StepTimesAtFps(kDuration, kFps);
-    const Picture dusk = DuskPicture(kWidth, kHeight), carnival = CarnivalPicture(kWidth, kHeight);
+    const Picture dusk = DuskPicture(width, height), carnival = CarnivalPicture(width, height);
     for (size_t k = 0; k < elapsed_.size(); ++k) {
       olds_.push_back(Moment(dusk, int32_t(k)));
       news_.push_back(Moment(carnival, int32_t(2 * k + 1)));
@@ -92,7 +93,7 @@ class MomentRun {
   }
 
   std::vector<uint32_t> FrameAt(MervoTransition* t, size_t k, int32_t* finished = nullptr) {
-    Picture stage(kWidth, kHeight);
+    Picture stage(width_, height_);
     const MervoSurface o = SourceSurfaceOf(olds_[k]), n = SourceSurfaceOf(news_[k]);
     const MervoSurface s = SurfaceOf(stage);
     const MervoRect rect = RectOf(stage);
@@ -106,6 +107,7 @@ class MomentRun {
 
  private:
   const Effect& effect_;
+  const int32_t width_, height_;
   HostCast cast_;
   HostMember holder_;
   AssetPtr asset_;
@@ -157,6 +159,29 @@ TEST(MomentFrames, TransitionsOnSeveralThreadsGiveTheirOwnFrames) {
   tb.join();
   for (size_t k = 0; k < wind.Steps(); ++k) EXPECT_TRUE(got_a[k] == wind.StillsFrame(k)) << k;
   for (size_t k = 0; k < fire.Steps(); ++k) EXPECT_TRUE(got_b[k] == fire.StillsFrame(k)) << k;
+}
+
+TEST(MomentFrames, FramesAreTheSameOnAnyNumberOfThreads) {
+  // An odd size, so that the bands of rows come out uneven; stills runs and moving pictures.
+  for (const Kind& kind : EveryKind()) {
+    SCOPED_TRACE(kind.effect + " kind " + std::to_string(kind.mode));
+    MomentRun run(kind, 203, 117);
+    std::vector<std::vector<uint32_t>> one_thread;
+    LoadedPlugin().SetThreadCount(1);
+    const TransitionPtr alone = run.NewTransition();
+    for (size_t k = 0; k < run.Steps(); k += 3) {
+      one_thread.push_back(run.StillsFrame(k));
+      one_thread.push_back(run.FrameAt(alone.get(), k));
+    }
+    LoadedPlugin().SetThreadCount(7);
+    const TransitionPtr shared = run.NewTransition();
+    size_t i = 0;
+    for (size_t k = 0; k < run.Steps(); k += 3) {
+      EXPECT_TRUE(run.StillsFrame(k) == one_thread[i++]) << "stills step " << k;
+      EXPECT_TRUE(run.FrameAt(shared.get(), k) == one_thread[i++]) << "moving step " << k;
+    }
+    LoadedPlugin().SetThreadCount(1);
+  }
 }
 
 }  // namespace

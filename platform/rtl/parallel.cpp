@@ -1,0 +1,151 @@
+#include "platform/rtl/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace rtl {
+namespace {
+
+thread_local bool t_in_band = false;
+
+// One job at a time: the bands of the current RunBands call.
+struct Job {
+  BandBody body = nullptr;
+  void* context = nullptr;
+  int32_t count = 0;
+  int32_t bands = 0;
+  std::atomic<int32_t> next{0};  // the next band to take
+  std::exception_ptr error;
+};
+
+class Pool {
+ public:
+  ~Pool() { Resize(1); }
+
+  void Resize(int32_t count) {
+    count = std::max(count, 1);
+    if (count == threads_) return;
+    Stop();
+    threads_ = count;
+    for (int32_t i = 1; i < count; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  int32_t threads() const { return threads_; }
+
+  void Run(int32_t count, int32_t min_band, BandBody body, void* context) {
+    const int32_t bands =
+        std::min<int32_t>(threads_, std::max<int32_t>(1, count / std::max(min_band, 1)));
+    if (bands <= 1 || t_in_band) {
+      if (count > 0) body(context, 0, count);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_.body = body;
+      job_.context = context;
+      job_.count = count;
+      job_.bands = bands;
+      job_.next = 0;
+      job_.error = nullptr;
+      pending_ = int32_t(workers_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+    TakeBands();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    if (job_.error) std::rethrow_exception(job_.error);
+  }
+
+ private:
+  void TakeBands() {
+    t_in_band = true;
+    for (int32_t band; (band = job_.next.fetch_add(1)) < job_.bands;) {
+      const int32_t begin = int32_t(int64_t(job_.count) * band / job_.bands);
+      const int32_t end = int32_t(int64_t(job_.count) * (band + 1) / job_.bands);
+      try {
+        job_.body(job_.context, begin, end);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!job_.error) job_.error = std::current_exception();
+      }
+    }
+    t_in_band = false;
+  }
+
+  void Work() {
+    uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+      }
+      TakeBands();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --pending_;
+      }
+      done_.notify_one();
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    stopping_ = false;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::thread> workers_;
+  Job job_;
+  uint64_t generation_ = 0;
+  int32_t pending_ = 0;
+  int32_t threads_ = 1;
+  bool stopping_ = false;
+};
+
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+}  // namespace
+
+void SetThreadCount(int32_t count) {
+  ThePool().Resize(count);
+}
+
+int32_t ThreadCount() {
+  return ThePool().threads();
+}
+
+int32_t UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return int32_t(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void RunBands(int32_t count, int32_t min_band, BandBody body, void* context) {
+  ThePool().Run(count, min_band, body, context);
+}
+
+}  // namespace rtl
