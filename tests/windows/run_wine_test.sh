@@ -90,10 +90,10 @@ exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<< "$headers" |
   sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\][[:space:]]*\([A-Za-z_0-9]*\).*/\2 \1/p' |
   awk -v base="${base:-1}" '{ print $1, $2 + base }' | sort -k2 -n)
 expected=$(printf '%s\n' "DllGetClassForm 1" "DllCanUnloadNow 2" "DllGetClassObject 3" \
-  "DllGetInterface 4" "DllGetClassInfo 5" "DllResetGenerator 6")
+  "DllGetInterface 4" "DllGetClassInfo 5" "DllResetGenerator 6" "DllSetThreadCount 7")
 if [ "$exports" != "$expected" ]; then
   printf 'exports found:\n%s\n' "$exports"
-  fail "mervo.x32 must export exactly DllGetClassForm 1, DllCanUnloadNow 2, DllGetClassObject 3, DllGetInterface 4, DllGetClassInfo 5, DllResetGenerator 6"
+  fail "mervo.x32 must export exactly DllGetClassForm 1, DllCanUnloadNow 2, DllGetClassObject 3, DllGetInterface 4, DllGetClassInfo 5, DllResetGenerator 6, DllSetThreadCount 7"
 fi
 echo "exports: $(tr '\n' ',' <<< "$exports" | sed 's/,$//; s/,/, /g')"
 
