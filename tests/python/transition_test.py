@@ -82,11 +82,19 @@ class TransitionTest(unittest.TestCase):
         self.assertTrue(np.array_equal(t.frame(f.old, f.new, 300), expected[1]))
         self.assertTrue(np.array_equal(t.frame(f.old, f.new, 100), expected[2]))
 
-    def test_two_transitions_on_two_threads_and_one_shared_by_two(self):
-        runs = [("Water", "Rain 2"), ("Earth", "Puzzle"), ("Wind", "Sand")]
-        transitions = [mervo.Transition(e, 96, 64, **self.options(e, k)) for e, k in runs]
-        expected = [[t.frame(self.olds[k], self.news[k], at) for k, at in enumerate(t.frames)]
-                    for t in transitions]
+    def test_transitions_on_several_threads_beside_renders(self):
+        # Each with a seed of its own: a transition's runs start from the generator as it
+        # stood when it was made, whatever renders and other transitions did since.
+        runs = [("Water", "Rain 2", 11), ("Earth", "Puzzle", 12), ("Wind", "Sand", 13)]
+
+        def options(run):
+            effect, kind, seed = run
+            return dict(self.options(effect, kind), seed=seed)
+
+        transitions = [mervo.Transition(run[0], 96, 64, **options(run)) for run in runs]
+        expected = [[mervo.render(run[0], self.olds[k], self.news[k], **options(run))[k]
+                     for k in range(len(t.frames))] for run, t in zip(runs, transitions)]
+        still = mervo.render("Fire", self.folder.old, self.folder.new, **RUN)
         failures = []
 
         def play(index, seed):
@@ -97,9 +105,16 @@ class TransitionTest(unittest.TestCase):
                     if not np.array_equal(frame, expected[index][k]):
                         failures.append((runs[index], k))
 
-        # Water and Earth each on a thread of its own; Wind on two threads at once.
+        def render():
+            for _ in range(3):
+                frames = mervo.render("Fire", self.folder.old, self.folder.new, **RUN)
+                if not all(np.array_equal(a, b) for a, b in zip(frames, still)):
+                    failures.append("render")
+
+        # Water and Earth on a thread each, Wind on two at once, renders on another.
         threads = [threading.Thread(target=play, args=args)
                    for args in [(0, 3), (1, 4), (2, 5), (2, 6)]]
+        threads.append(threading.Thread(target=render))
         for thread in threads:
             thread.start()
         for thread in threads:
