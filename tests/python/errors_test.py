@@ -1,6 +1,5 @@
 """Bad input to render() and Transition() raises ValueError with the program's message, and
 leaves the module usable."""
-import unittest
 
 import numpy as np
 
@@ -8,15 +7,7 @@ import mervo
 import mervo_testing as testing
 
 
-class ErrorsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = testing.Folder()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.close()
-
+class ErrorsTest(testing.FolderTestCase):
     def test_bad_input_raises_value_error_naming_it(self):
         old, new = self.folder.old, self.folder.new
         missing = str(self.folder.path / "missing.png")

@@ -88,6 +88,18 @@ class Folder:
         self._scratch.cleanup()
 
 
+class FolderTestCase(unittest.TestCase):
+    """Tests that share one scratch Folder, self.folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = Folder()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.close()
+
+
 def main():
     """Runs the module's tests; exits 77 when every test that ran was skipped."""
     program = unittest.main(exit=False, verbosity=2)

@@ -1,7 +1,6 @@
 """mervo.render against `mervo render`: the same frames, byte for byte, for every kind and for
 the settings, steps, seeds and casts both take."""
 import pathlib
-import unittest
 
 import numpy as np
 
@@ -11,15 +10,7 @@ import mervo_testing as testing
 DURATION, FPS, SEED = 600, 10, 4321
 
 
-class RenderTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = testing.Folder()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.close()
-
+class RenderTest(testing.FolderTestCase):
     def assertSameFrames(self, frames, expected):
         self.assertEqual(len(frames), len(expected))
         for index, (frame, want) in enumerate(zip(frames, expected)):

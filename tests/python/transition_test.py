@@ -22,17 +22,13 @@ def shuffled_with_repeats(count, seed):
 
 @unittest.skipIf(mervo.protocol_version < 3,
                  f"{mervo.plugin_path} has no frame_at (protocol version {mervo.protocol_version})")
-class TransitionTest(unittest.TestCase):
+class TransitionTest(testing.FolderTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = testing.Folder()
+        super().setUpClass()
         # A moment's pictures for each step: both sides move (new of other proportions).
         cls.olds = [testing.picture(96, 64, 10 + k) for k in range(DURATION // 100 + 1)]
         cls.news = [testing.picture(80, 80, 30 + k) for k in range(DURATION // 100 + 1)]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.close()
 
     def options(self, effect, caption):
         return dict(kind=caption, cast=self.folder.cast, **RUN)
