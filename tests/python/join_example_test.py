@@ -1,6 +1,7 @@
 """The PyAV example of docs/python.md, run as it stands on two moving lossless clips made with
 ffmpeg: every frame of the join is A's own, then the stills run of its moment's two frames,
 then B's own."""
+import importlib.util
 import os
 import pathlib
 import re
@@ -46,12 +47,9 @@ def decoded(path):
 @unittest.skipIf(mervo.protocol_version < 3,
                  f"{mervo.plugin_path} has no frame_at (protocol version {mervo.protocol_version})")
 @unittest.skipIf(not shutil.which("ffmpeg"), "ffmpeg is not installed")
+@unittest.skipIf(importlib.util.find_spec("av") is None, "PyAV (python3-av) is not installed")
 class JoinExampleTest(unittest.TestCase):
     def test_the_example_joins_two_clips_by_the_rule(self):
-        try:
-            import av  # noqa: F401  the example's own import, checked first for a clear skip
-        except ImportError:
-            self.skipTest("PyAV (python3-av) is not installed")
         folder = testing.Folder()
         self.addCleanup(folder.close)
         script = folder.path / "join.py"
