@@ -124,6 +124,10 @@ class PythonTransition {
 PYBIND11_MODULE(_mervo, m) {
   using namespace host::python;
   using host::HostError;
+  // Each doc string starts with the call as Python users write it; pybind11's own would list
+  // every option as an "object".
+  py::options options;
+  options.disable_function_signatures();
   py::register_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
@@ -138,15 +142,17 @@ PYBIND11_MODULE(_mervo, m) {
         py::gil_scoped_release unlocked;
         LoadPlugin(folders);
       },
-      py::arg("folders"), "Loads mervo.x32 from the first of the folders that holds it.");
+      py::arg("folders"),
+      "load_plugin(folders)\n\nLoads mervo.x32 from the first of the folders that holds it.");
   m.def(
       "plugin_path", [] { return LoadedPlugin().path(); }, "The loaded plug-in's file.");
   m.def(
       "protocol_version", [] { return LoadedPlugin().library().protocol_version; },
-      "The plug-in protocol version of the loaded mervo.x32.");
+      "protocol_version() -> int\n\nThe plug-in protocol version of the loaded mervo.x32.");
   m.def(
       "version", [] { return std::string(MERVO_VERSION); }, "This module's version.");
   m.def("effects", &Effects,
+        "effects() -> dict\n\n"
         "The effects the plug-in publishes, by name, each with its kinds' captions in order.");
 
   m.def(
@@ -185,8 +191,9 @@ PYBIND11_MODULE(_mervo, m) {
            py::arg("elapsed") = py::none(), py::arg("seed") = 0, py::arg("cast") = py::none(),
            py::arg("easing") = py::none())
       .def("frame", &PythonTransition::Frame, py::arg("old"), py::arg("new"), py::arg("elapsed"),
-           "The H x W x 3 frame at the step at `elapsed` ms between old (of the stage's size)\n"
-           "and new (fitted to it), whatever frames came before.")
+           "frame(old, new, elapsed) -> H x W x 3 uint8 array\n\n"
+           "The frame at the step at `elapsed` ms between old (of the stage's size) and new\n"
+           "(fitted to it), whatever frames came before.")
       .def_property_readonly("frames", &PythonTransition::frames, "The steps' elapsed times in ms.")
       .def_property_readonly("width", &PythonTransition::width)
       .def_property_readonly("height", &PythonTransition::height);
