@@ -28,12 +28,22 @@ def example_source():
     return scripts[0]
 
 
+# Frame n carries n in its top rows: bit b of n is the red of columns 12b to 12b + 11.
+BARCODE = ("format=rgb24,geq="
+           "r='if(lt(Y,4),255*bitand(N,pow(2,floor(X/12)))/pow(2,floor(X/12)),r(X,Y))':"
+           "g='if(lt(Y,4),0,g(X,Y))':b='if(lt(Y,4),0,b(X,Y))'")
+
+
 def make_clip(path, frames, filters):
-    """A moving clip of ffmpeg's test pattern (which shows its frame number), FFV1 bgr0: the
+    """A moving clip of ffmpeg's test pattern, its frame numbers in a barcode, FFV1 bgr0: the
     decoder gives back every byte."""
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    f"testsrc2=s={WIDTH}x{HEIGHT}:r={FPS},trim=end_frame={frames}{filters}",
-                    "-c:v", "ffv1", "-pix_fmt", "bgr0", str(path)], check=True)
+                    f"testsrc2=s={WIDTH}x{HEIGHT}:r={FPS},trim=end_frame={frames}{filters},"
+                    f"{BARCODE}", "-c:v", "ffv1", "-pix_fmt", "bgr0", str(path)], check=True)
+
+
+def frame_number(frame):
+    return sum(1 << bit for bit in range(8) if frame[1, bit * 12 + 6, 0] > 127)
 
 
 def decoded(path):
@@ -64,23 +74,24 @@ class JoinExampleTest(unittest.TestCase):
         join.join(str(a), str(b), str(out), "Water", codec="ffv1", pix_fmt="bgr0", **options)
 
         a_frames, b_frames, joined = decoded(a), decoded(b), decoded(out)
-        self.assertEqual((len(a_frames), len(b_frames)), (A_FRAMES, B_FRAMES))
-        # The clips move: no frame repeats the one before it.
+        self.assertEqual([frame_number(f) for f in a_frames], list(range(A_FRAMES)))
+        self.assertEqual([frame_number(f) for f in b_frames], list(range(B_FRAMES)))
+        # The clips move: no frame but for its number repeats the one before it.
         for clip in (a_frames, b_frames):
-            self.assertFalse(any(np.array_equal(x, y) for x, y in zip(clip, clip[1:])))
+            self.assertFalse(any(np.array_equal(x[4:], y[4:]) for x, y in zip(clip, clip[1:])))
+
         shared = DURATION * FPS // 1000  # steps at 0, 100, ... 400 ms
-        self.assertEqual(len(joined), A_FRAMES + B_FRAMES - shared)
-        first = A_FRAMES - shared
-        for n in range(first):
-            self.assertTrue(np.array_equal(joined[n], a_frames[n]), f"frame {n}: A's {n}")
+        first = A_FRAMES - shared  # the first frame under the transition
+        expected = [(f"A's {n}", a_frames[n]) for n in range(first)]
         for k in range(shared):
             moment = mervo.render("Water", a_frames[first + k], b_frames[k], fps=FPS,
                                   **options)
-            self.assertTrue(np.array_equal(joined[first + k], moment[k]),
-                            f"frame {first + k}: step {k} between A's {first + k} and B's {k}")
-        for n in range(shared, B_FRAMES):
-            self.assertTrue(np.array_equal(joined[first + n], b_frames[n]), f"B's {n}")
-
+            expected.append((f"step {k} between A's {first + k} and B's {k}", moment[k]))
+        expected += [(f"B's {n}", b_frames[n]) for n in range(shared, B_FRAMES)]
+        self.assertEqual(len(joined), A_FRAMES + B_FRAMES - shared)
+        for n, ((what, want), frame) in enumerate(zip(expected, joined)):
+            self.assertTrue(np.array_equal(frame, want),
+                            f"frame {n} is not {what} (its barcode says {frame_number(frame)})")
 
 if __name__ == "__main__":
     testing.main()
