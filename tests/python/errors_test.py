@@ -1,6 +1,12 @@
 """Bad input to render() and Transition() raises ValueError with the program's message, and
 leaves the module usable."""
 
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
 import numpy as np
 
 import mervo
@@ -128,6 +134,27 @@ class ErrorsTest(testing.FolderTestCase):
         self.assertEqual(mervo.Transition("Wind", 8, 8, elapsed=[0, 40, 20]).frames, [0, 40, 20])
         t = mervo.Transition("Wind", 8, 6)
         self.assertEqual((t.width, t.height, len(t.frames), t.frames[-1]), (8, 6, 61, 2000))
+
+    def test_the_plugin_is_found_beside_the_package_or_through_mervo_plugins(self):
+        # The package alone, in a tree without lib/mervo/: the import says what it missed.
+        package = pathlib.Path(mervo.__file__).parent
+        alone = self.folder.path / "alone" / "lib" / "python3" / "dist-packages"
+        shutil.copytree(package, alone / "mervo", ignore=shutil.ignore_patterns("__pycache__"))
+        script = "import mervo; print(mervo.plugin_path)"
+
+        def imported(plugins):
+            environment = dict(os.environ, PYTHONPATH=str(alone), MERVO_PLUGINS=plugins)
+            return subprocess.run([sys.executable, "-c", script], env=environment,
+                                  capture_output=True, text=True)
+
+        missing = imported("")
+        self.assertNotEqual(missing.returncode, 0)
+        self.assertIn("ImportError: mervo: cannot find the plug-in mervo.x32 (searched "
+                      f"{alone.parent.parent / 'mervo'}); say where it is with $MERVO_PLUGINS",
+                      missing.stderr)
+        found = imported(str(pathlib.Path(mervo.plugin_path).parent))
+        self.assertEqual((found.returncode, found.stdout.strip()), (0, mervo.plugin_path),
+                         found.stderr)
 
 
 if __name__ == "__main__":
