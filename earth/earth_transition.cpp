@@ -82,7 +82,7 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
 }
 
 TMervoCustomTransition::TMomentWay TMervoEarthTransition::MomentWay() const {
-  return Settings().Mode == 5 ? TMomentWay::Replay : TMomentWay::Afresh;
+  return Settings().Mode == 5 ? TMomentWay::Replay : TMomentWay::StepOn;
 }
 
 void TMervoEarthTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,

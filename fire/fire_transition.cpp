@@ -34,10 +34,10 @@ const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
       {&T::PrepareCircle, &T::RenderCircle, TMomentWay::Replay},
       {&T::PrepareBurningCenter, &T::RenderBurningCenter, TMomentWay::Replay},
       {&T::PrepareBurningCenter2, &T::RenderBurningCenter2, TMomentWay::Replay},
-      {&T::PrepareBurningPage, &T::RenderBurningPage, TMomentWay::Afresh},
+      {&T::PrepareBurningPage, &T::RenderBurningPage, TMomentWay::StepOn},
       {&T::PrepareBurningPage2, &T::RenderBurningPage2, TMomentWay::Replay},
       {&T::PrepareRealFire, &T::RenderRealFire, TMomentWay::Replay},
-      {&T::PrepareRotation, &T::RenderRotation, TMomentWay::Afresh},
+      {&T::PrepareRotation, &T::RenderRotation, TMomentWay::StepOn},
   };
   // Any other Mode draws nothing: the result keeps the old picture.
   if (mode < 0 || mode >= 7) return nullptr;
@@ -46,7 +46,7 @@ const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
 
 TMervoCustomTransition::TMomentWay TMervoFireTransition::MomentWay() const {
   const Kind* kind = FindKind(Settings().Mode);
-  return kind ? kind->MomentWay : TMomentWay::Afresh;
+  return kind ? kind->MomentWay : TMomentWay::StepOn;
 }
 
 void TMervoFireTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,

@@ -49,8 +49,8 @@ bool TMervoCustomTransition::StepTransition(const TSurface& source, const TSurfa
 }
 
 // As StepTransition, with the moment's two pictures in place of the ones captured at the start.
-// A step that is not drawn still renders, since an Afresh kind's state moves on as it renders;
-// its pictures are then left as they are, which only its pixels depend on.
+// A step that is not drawn still renders, since a kind's state may move on as it renders; its
+// pictures are then left as they are, which only its pixels depend on.
 bool TMervoCustomTransition::MomentStep(const TSurface& old_picture, const TSurface& new_picture,
                                         const TSurface& stage, const TRect& rect, int32_t elapsed,
                                         int32_t duration, bool draw) {
@@ -66,7 +66,7 @@ bool TMervoCustomTransition::MomentStep(const TSurface& old_picture, const TSurf
     BitBlt(FOldImage->Surface(), 0, 0, w, h, old_picture, rect.left, rect.top);
     BitBlt(FNewImage->Surface(), 0, 0, w, h, new_picture, rect.left, rect.top);
   }
-  RenderFrame(*FOldImage, *FNewImage, *FResultImage, Progress(elapsed, duration), 0, 0);
+  RenderMoment(*FOldImage, *FNewImage, *FResultImage, Progress(elapsed, duration), draw);
   if (draw) BitBlt(stage, rect.left, rect.top, w, h, FResultImage->Surface(), 0, 0);
   return e >= duration;
 }

@@ -28,11 +28,21 @@ class TMervoCustomTransition : public TDXTransition {
     (void)old_image, (void)new_image, (void)result, (void)progress;
   }
 
-  // Between moving pictures: a kind whose frame is drawn afresh from the two pictures and a
-  // state that does not depend on pixels answers Afresh, and then steps on with each moment's
-  // pictures; any other is replayed by the kit from step 0 for every frame.
-  enum class TMomentWay { Replay, Afresh };
+  // Between moving pictures. A kind whose frame is composed from the two pictures and a state
+  // that does not depend on pixels (drawn afresh, or kept as masks, weights or lists) answers
+  // StepOn: it steps on with each moment's pictures in place of the ones it began with. Any
+  // other answers Replay, and the kit replays it from step 0 with the moment's pictures for
+  // every frame.
+  enum class TMomentWay { Replay, StepOn };
   virtual TMomentWay MomentWay() const { return TMomentWay::Replay; }
+  // A StepOn kind's frame between moving pictures; `draw` is false for a step whose frame
+  // nobody asked for, which must still move the state on but may leave `result` as it is. The
+  // images hold the moment's pictures when `draw`, and are left as the last step left them else.
+  virtual void RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                            uint8_t progress, bool draw) {
+    (void)draw;
+    RenderFrame(old_image, new_image, result, progress, 0, 0);
+  }
   bool StepsWithMoments() const override { return MomentWay() != TMomentWay::Replay; }
   bool MomentStep(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
                   const TRect& rect, int32_t elapsed, int32_t duration, bool draw) override;

@@ -17,12 +17,12 @@ const TMervoWaterTransition::Kind TMervoWaterTransition::kKinds[kWaterKindCount]
      TMomentWay::Replay},
     {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain, TMomentWay::Replay},
     {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash,
-     TMomentWay::Afresh},
+     TMomentWay::StepOn},
     {nullptr, &TMervoWaterTransition::RenderLittleRain, TMomentWay::Replay},
-    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::Afresh},
+    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::StepOn},
     {nullptr, &TMervoWaterTransition::RenderBlur, TMomentWay::Replay},
     {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2,
-     TMomentWay::Afresh},
+     TMomentWay::StepOn},
 };
 
 TMervoWaterTransition::TMervoWaterTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {
@@ -38,7 +38,7 @@ const TMervoWaterTransition::Kind* TMervoWaterTransition::KindOf(int32_t mode) {
 
 TMervoCustomTransition::TMomentWay TMervoWaterTransition::MomentWay() const {
   const Kind* kind = KindOf(Settings().Mode);
-  return kind ? kind->moment_way : TMomentWay::Afresh;
+  return kind ? kind->moment_way : TMomentWay::StepOn;
 }
 
 TMervoWater& TMervoWaterTransition::Settings() const {

@@ -218,12 +218,12 @@ const TMervoWindTransition::Kind* TMervoWindTransition::FindKind(int32_t mode) {
   static const Kind kKinds[8] = {
       {&T::PrepareSand, &T::RenderSand, TMomentWay::Replay},            // 0 "Sand"
       {&T::PrepareSideWind, &T::RenderSideWind, TMomentWay::Replay},    // 1 "SideWind"
-      {&T::PreparePush, &T::RenderParticles, TMomentWay::Afresh},       // 2 "Push"
-      {&T::PrepareBlackHole, &T::RenderParticles, TMomentWay::Afresh},  // 3 "Black Hole"
-      {&T::PrepareExpand, &T::RenderParticles, TMomentWay::Afresh},     // 4 "Expand"
-      {&T::PrepareLoop, &T::RenderParticles, TMomentWay::Afresh},       // 5 "Loop"
-      {&T::PrepareCenter, &T::RenderParticles, TMomentWay::Afresh},     // 6 "Center"
-      {&T::PrepareExplosion, &T::RenderParticles, TMomentWay::Afresh},  // 7 "Explosion"
+      {&T::PreparePush, &T::RenderParticles, TMomentWay::StepOn},       // 2 "Push"
+      {&T::PrepareBlackHole, &T::RenderParticles, TMomentWay::StepOn},  // 3 "Black Hole"
+      {&T::PrepareExpand, &T::RenderParticles, TMomentWay::StepOn},     // 4 "Expand"
+      {&T::PrepareLoop, &T::RenderParticles, TMomentWay::StepOn},       // 5 "Loop"
+      {&T::PrepareCenter, &T::RenderParticles, TMomentWay::StepOn},     // 6 "Center"
+      {&T::PrepareExplosion, &T::RenderParticles, TMomentWay::StepOn},  // 7 "Explosion"
   };
   // Any other Mode prepares and draws nothing: the old picture stays until the end.
   if (mode < 0 || mode > 7) return nullptr;
@@ -232,7 +232,7 @@ const TMervoWindTransition::Kind* TMervoWindTransition::FindKind(int32_t mode) {
 
 TMervoCustomTransition::TMomentWay TMervoWindTransition::MomentWay() const {
   const Kind* kind = FindKind(Settings().Mode);
-  return kind ? kind->MomentWay : TMomentWay::Afresh;
+  return kind ? kind->MomentWay : TMomentWay::StepOn;
 }
 
 void TMervoWindTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,

@@ -14,7 +14,7 @@ namespace host::frei0r {
 namespace {
 
 // What an instance costs per pixel: what a stage costs the mervo program, and the two more
-// pictures an instance keeps (the old and the incoming picture of the run's first frame).
+// pictures an instance keeps (this call's outgoing and incoming pictures).
 constexpr int64_t kMixerBytesPerPixel = kStageBytesPerPixel + 8;
 
 // Frames are BGRA8888, the engine's byte order; its pictures carry 0 in the fourth byte.
@@ -44,6 +44,7 @@ struct Mixer::Setup {
   HostMember holder;
   HostCast cast;
   AssetPtr asset;
+  TransitionPtr transition;  // declared last: released before the asset it runs
 };
 
 Mixer::Mixer(const char* effect, const char* name, unsigned width, unsigned height)
@@ -51,7 +52,6 @@ Mixer::Mixer(const char* effect, const char* name, unsigned width, unsigned heig
 
 Mixer::~Mixer() {
   std::lock_guard<std::mutex> lock(SharedPlugin::Get().lock());
-  transition_.reset();
   setup_.reset();
 }
 
@@ -97,10 +97,10 @@ void Mixer::Update(double time, const uint32_t* inframe1, const uint32_t* infram
     error = "out of memory";
   } catch (const std::exception& e) {
     error = e.what();
+  } catch (...) {
+    error = "an unknown error";
   }
   // As a host does after an error: the incoming picture shows.
-  transition_.reset();
-  ended_ = true;
   shared.ReportOnce(name_, error + "; showing the incoming frame");
   CopyFrame(inframe2, out, size_t(width_) * size_t(height_));
 }
@@ -134,63 +134,62 @@ void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* 
     CopyFrame(inframe2, out, pixels);  // after the end, the stage shows the new picture
     return;
   }
+  FrameToPicture(inframe1, old_);
+  FrameToPicture(inframe2, source_);
   PlanSteps(elapsed);
-  if (!Continues()) Restart(inframe1, inframe2);
-  if (taken_.size() < plan_.size()) {
-    FrameToPicture(inframe2, source_);
-    const MervoSurface first = SourceSurfaceOf(first_source_);
-    const MervoSurface current = SourceSurfaceOf(source_);
-    // Steps a straight run took before this frame took the incoming picture of their own
-    // frames; the engine reads it only at the first step, which is the run's first frame.
-    generator_use_ = shared.NextGeneratorUse();
-    while (!ended_ && taken_.size() < plan_.size()) {
-      Step(taken_.size(), taken_.size() + 1 == plan_.size() ? current : first);
-    }
-  }
-  if (ended_) {
-    CopyFrame(inframe2, out, pixels);
-    return;
-  }
+  DrawFrame();
   PictureToFrame(stage_, out);
 }
 
 void Mixer::Prepare() {
   if (prepared_ && values_.SameRun(prepared_values_)) {
-    if (!setup_error_.empty()) throw HostError(setup_error_);
+    if (!setup_) throw HostError(setup_error_);
     return;
   }
-  // New parameters: a new run, with the pictures of its own first frame.
-  transition_.reset();
+  // New parameters: a new transition.
   setup_.reset();
-  kept_ = false;
-  taken_.clear();
   prepared_ = true;
   prepared_values_ = values_;
-  setup_error_.clear();
   learned_interval_ = 0;
   last_ms_.reset();
+  // Whatever goes wrong is kept, so that every frame until the parameters change says why.
+  setup_error_ = "an unknown error";
   try {
-    CheckFits("a frame of " + std::to_string(width_) + " x " + std::to_string(height_), width_,
-              height_, kMixerBytesPerPixel);
-    auto setup = std::make_unique<Setup>();
-    setup->plugin = &SharedPlugin::Get().plugin();
-    setup->effect = &setup->plugin->FindEffect(effect_name_);
-    setup->run = ParseRunSettings(values_);
-    setup->duration = setup->run.duration.value_or(setup->effect->default_duration);
-    const std::string member = SetUpCast(setup->cast, setup->run.cast);
-    if (!member.empty() && !setup->run.settings.member) setup->run.settings.member = member;
-    setup->asset = OpenAsset(*setup->plugin, setup->effect->asset_class, &setup->holder,
-                             setup->run.stored, "settings");
-    ApplySettings(*setup->effect, setup->asset.get(), setup->run.settings, OptionNaming::Parameter);
+    setup_ = NewSetup();
     old_ = Picture(width_, height_);
-    first_source_ = Picture(width_, height_);
     source_ = Picture(width_, height_);
     stage_ = Picture(width_, height_);
-    setup_ = std::move(setup);
-  } catch (const HostError& error) {
+    setup_error_.clear();
+  } catch (const std::bad_alloc&) {
+    setup_error_ = "out of memory";
+    throw;
+  } catch (const std::exception& error) {
     setup_error_ = error.what();
     throw;
   }
+}
+
+std::unique_ptr<Mixer::Setup> Mixer::NewSetup() const {
+  CheckFits("a frame of " + std::to_string(width_) + " x " + std::to_string(height_), width_,
+            height_, kMixerBytesPerPixel);
+  auto setup = std::make_unique<Setup>();
+  setup->plugin = &SharedPlugin::Get().plugin();
+  if (!setup->plugin->RunsMoments()) {
+    throw HostError(setup->plugin->path() +
+                    " is older than this mixer (it has no frame_at); install the matching one");
+  }
+  setup->effect = &setup->plugin->FindEffect(effect_name_);
+  setup->run = ParseRunSettings(values_);
+  setup->duration = setup->run.duration.value_or(setup->effect->default_duration);
+  const std::string member = SetUpCast(setup->cast, setup->run.cast);
+  if (!member.empty() && !setup->run.settings.member) setup->run.settings.member = member;
+  setup->asset = OpenAsset(*setup->plugin, setup->effect->asset_class, &setup->holder,
+                           setup->run.stored, "settings");
+  ApplySettings(*setup->effect, setup->asset.get(), setup->run.settings, OptionNaming::Parameter);
+  // The run starts from the generator as the reset leaves it, whatever else draws later.
+  setup->plugin->ResetGenerator(setup->run.seed);
+  setup->transition.reset(setup->plugin->CreateTransition(setup->asset.get(), &setup->cast));
+  return setup;
 }
 
 double Mixer::ElapsedAt(double time) const {
@@ -213,66 +212,20 @@ void Mixer::PlanSteps(int64_t elapsed) {
   plan_.push_back(int32_t(elapsed));
 }
 
-bool Mixer::Continues() const {
-  if (!transition_ && !ended_) return false;
-  if (taken_.empty() || taken_.size() > plan_.size()) return false;
-  if (!std::equal(taken_.begin(), taken_.end(), plan_.begin())) return false;
-  // Another run drew from the generator since this one's last step: stepping on would draw
-  // other numbers than a straight run.
-  return taken_.size() == plan_.size() || ended_ ||
-         generator_use_ == SharedPlugin::Get().generator_use();
-}
-
-void Mixer::Restart(const uint32_t* inframe1, const uint32_t* inframe2) {
-  // A request for the run's first step is its first frame, whatever came before: its pictures
-  // become the run's (the editor may have put another clip there).
-  if (!kept_ || plan_.size() == 1) {
-    FrameToPicture(inframe1, old_);
-    FrameToPicture(inframe2, first_source_);
-    kept_ = true;
-  }
-  transition_.reset();
-  taken_.clear();
-  ended_ = false;
-  stage_.pixels = old_.pixels;
-  const Plugin& plugin = *setup_->plugin;
-  generator_use_ = SharedPlugin::Get().NextGeneratorUse();
-  plugin.ResetGenerator(setup_->run.seed);
-  transition_.reset(plugin.CreateTransition(setup_->asset.get(), &setup_->cast));
-  const MervoSurface snapshot = SourceSurfaceOf(old_);
-  const MervoRect rect = RectOf(stage_);
-  const MervoResult result = transition_->vtbl->begin(transition_.get(), &snapshot, &rect);
-  if (MERVO_FAILED(result)) {
-    const std::string why = TransitionError(transition_.get(), result);
-    EndRun(SourceSurfaceOf(first_source_));
-    throw HostError("starting the transition: " + why);
-  }
-}
-
-void Mixer::Step(size_t index, const MervoSurface& source) {
+void Mixer::DrawFrame() {
+  MervoTransition* t = setup_->transition.get();
+  const MervoSurface old_picture = SourceSurfaceOf(old_);
+  const MervoSurface new_picture = SourceSurfaceOf(source_);
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);
-  const int32_t elapsed = plan_[index];
   int32_t finished = 0;
-  const MervoResult result = transition_->vtbl->step(transition_.get(), &source, &stage, &rect,
-                                                     elapsed, setup_->duration, &finished);
-  taken_.push_back(elapsed);
+  const MervoResult result =
+      t->vtbl->frame_at(t, &old_picture, &new_picture, &stage, &rect, plan_.data(),
+                        uint32_t(plan_.size()), setup_->duration, &finished);
   if (MERVO_FAILED(result)) {
-    const std::string why = TransitionError(transition_.get(), result);
-    EndRun(source);
-    throw HostError("the step at " + std::to_string(elapsed) + " ms: " + why);
+    throw HostError("the step at " + std::to_string(plan_.back()) +
+                    " ms: " + TransitionError(t, result));
   }
-  if (finished) EndRun(source);
-}
-
-void Mixer::EndRun(const MervoSurface& source) {
-  if (transition_) {
-    const MervoSurface stage = SurfaceOf(stage_);
-    const MervoRect rect = RectOf(stage_);
-    transition_->vtbl->end(transition_.get(), &source, &stage, &rect);
-    transition_.reset();
-  }
-  ended_ = true;
 }
 
 bool Mixer::LooksLikeBand(double time, const uint32_t* inframe1) const {

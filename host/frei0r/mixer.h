@@ -1,15 +1,13 @@
 // One instance of a mixer: a Mervo transition run inside a video editor, which hands over two
 // frames and a time for every output frame, in any order.
 //
-// The engine is a host-driven run: begin with the old picture, one step per frame time, and
-// several kinds build every frame on the one before. So the instance keeps a run and the step
-// times it took; a frame that continues the run steps on, and any other (time gone back, a
-// time off the run's frame grid, changed parameters, another instance having drawn from the
-// shared generator since) restarts it: generator reset to `seed`, begin, and the steps from 0
-// at the frame interval up to the asked time. The first frame of a run gives the old picture
-// (inframe1) and the incoming one (inframe2); both are kept and serve every restart while the
-// parameters stay, so a seek gives the frame a straight run gives. A request for the first
-// frame itself takes them afresh.
+// Each frame is the one a run between that frame's two pictures gives at the asked time: the
+// outgoing picture (inframe1) and the incoming one (inframe2), both playing under the
+// transition. The instance keeps one transition object for its parameters, made just after the
+// generator was reset to `seed`, and asks it for the frame after the steps from 0 at the frame
+// interval up to the asked time (the plug-in's frame_at). So a frame depends only on its time
+// and its two pictures: seeks, frames out of order or on several threads and repeats give the
+// same bytes as a straight run; playing forward costs one step a frame.
 #pragma once
 
 #include <cstdint>
@@ -42,13 +40,11 @@ class Mixer {
 
   void UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* inframe2, uint32_t* out);
   void Prepare();
+  std::unique_ptr<Setup> NewSetup() const;
   // The asked position in the run in milliseconds, unrounded.
   double ElapsedAt(double time) const;
   void PlanSteps(int64_t elapsed);
-  bool Continues() const;
-  void Restart(const uint32_t* inframe1, const uint32_t* inframe2);
-  void Step(size_t index, const MervoSurface& source);
-  void EndRun(const MervoSurface& source);
+  void DrawFrame();
   bool LooksLikeBand(double time, const uint32_t* inframe1) const;
 
   const char* effect_name_;
@@ -69,17 +65,11 @@ class Mixer {
   double last_time_ = -1;
   const uint32_t* last_frame_ = nullptr;
 
-  // The run.
-  Picture old_;           // inframe1 of the run's first frame
-  Picture first_source_;  // inframe2 of the run's first frame
-  Picture source_;        // inframe2 of this call, the fourth bytes cleared
+  // This call's pictures, the fourth bytes cleared, and the frame.
+  Picture old_;     // inframe1
+  Picture source_;  // inframe2
   Picture stage_;
-  bool kept_ = false;  // old_ and first_source_ hold this parameters' pictures
-  TransitionPtr transition_;
-  bool ended_ = false;          // the run ended (an error): the incoming frame shows
-  std::vector<int32_t> taken_;  // the steps' elapsed times so far
-  std::vector<int32_t> plan_;   // the steps the asked time needs
-  uint64_t generator_use_ = 0;  // the shared generator's use by this run's last step
+  std::vector<int32_t> plan_;  // the steps the asked time needs
 };
 
 }  // namespace host::frei0r

@@ -1,9 +1,8 @@
 // What the four mixers of a process share. They load the one mervo.x32 (the dynamic loader keeps
-// a library once per process), and that library is single-threaded and keeps one random
-// generator for the process: so there is one lock around every use of it, one loaded plug-in,
-// and a count of the runs that drew from the generator, by which an instance knows whether
-// another one drew since its own last step. This lives in a shared library of its own that the
-// four mixer files link, so that it exists once however many of them a host loads.
+// a library once per process), and they reset its one random generator before making their
+// transitions: so there is one lock around every use of it and one loaded plug-in. This lives in a
+// shared library of its own that the four mixer files link, so that it exists once however many of
+// them a host loads.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +26,6 @@ class SharedPlugin {
   // is kept and raised again on every later use.
   const Plugin& plugin();
 
-  // The generator's users: every stretch of calls that may draw from it takes a new number
-  // first, so that a run knows whether the generator is still as its own last step left it.
-  uint64_t generator_use() const { return generator_use_; }
-  uint64_t NextGeneratorUse() { return ++generator_use_; }
-
   // One line on stderr, the first time this message comes up in the process.
   void ReportOnce(const std::string& mixer, const std::string& message);
 
@@ -48,7 +42,6 @@ class SharedPlugin {
   std::mutex lock_;
   std::unique_ptr<Plugin> plugin_;
   std::string load_error_;
-  uint64_t generator_use_ = 0;
   std::set<std::string> reported_;
   std::set<std::pair<unsigned, unsigned>> band_sizes_;
 };

@@ -258,6 +258,9 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
     } else {
       target = &pictures.Get(next.frame, i + 1);
     }
+    // Each transition runs as in a fresh process: what came before it in the movie does not
+    // change its frames.
+    plugin.ResetGenerator();
     const RunOutcome outcome = RunTransition(plugin, run, stage, *target, *sink, &progress);
     outgoing.reset();
     if (!outcome.error.empty()) {

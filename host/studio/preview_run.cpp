@@ -8,7 +8,10 @@
 namespace host::studio {
 
 PreviewRun::PreviewRun(const PreviewScene& scene)
-    : scene_(scene), times_(StepTimesAtFps(scene.duration, scene.fps)), stage_(*scene.from) {}
+    : scene_(scene),
+      moments_((scene.from_at || scene.to_at) && scene.plugin->RunsMoments()),
+      times_(StepTimesAtFps(scene.duration, scene.fps)),
+      stage_(*scene.from) {}
 
 PreviewRun::~PreviewRun() {
   End();
@@ -30,9 +33,34 @@ void PreviewRun::SeekTo(int32_t elapsed) {
   elapsed = std::clamp(elapsed, 0, scene_.duration);
   const size_t wanted = std::max<size_t>(
       1, size_t(std::upper_bound(times_.begin(), times_.end(), elapsed) - times_.begin()));
+  if (moments_) {
+    // Any frame straight from its moment: a seek back needs a restart only after the end.
+    if (ended_ && wanted < step_) Restart();
+    if (!transition_ && !ended_) Begin();
+    if (!ended_ && wanted != step_) MomentFrame(wanted);
+    return;
+  }
   if (wanted < step_) Restart();
   if (!transition_ && !ended_) Begin();
   while (!ended_ && step_ < wanted) Step();
+}
+
+void PreviewRun::MomentFrame(size_t steps) {
+  step_ = std::min(steps, times_.size());
+  const int32_t elapsed = times_[step_ - 1];
+  const MervoSurface old_picture = SourceSurfaceOf(FromAt(elapsed));
+  const MervoSurface new_picture = SourceSurfaceOf(ToAt(elapsed));
+  const MervoSurface stage = SurfaceOf(stage_);
+  const MervoRect rect = RectOf(stage_);
+  int32_t finished = 0;
+  const MervoResult result =
+      transition_->vtbl->frame_at(transition_.get(), &old_picture, &new_picture, &stage, &rect,
+                                  times_.data(), uint32_t(step_), scene_.duration, &finished);
+  if (MERVO_FAILED(result)) {
+    error_ =
+        "step at " + std::to_string(elapsed) + " ms: " + TransitionError(transition_.get(), result);
+  }
+  if (MERVO_FAILED(result) || finished) End();
 }
 
 void PreviewRun::Begin() {
@@ -46,6 +74,7 @@ void PreviewRun::Begin() {
     ShowTarget();
     return;
   }
+  if (moments_) return;  // frame_at takes each moment's pictures
   // The snapshot is the stage as it is now; the plug-in keeps its own copy.
   Picture snapshot = stage_;
   const MervoSurface surface = SurfaceOf(snapshot);
@@ -59,6 +88,10 @@ void PreviewRun::Begin() {
 
 const Picture& PreviewRun::ToAt(int32_t elapsed) const {
   return scene_.to_at ? scene_.to_at(elapsed) : *scene_.to;
+}
+
+const Picture& PreviewRun::FromAt(int32_t elapsed) const {
+  return scene_.from_at ? scene_.from_at(elapsed) : *scene_.from;
 }
 
 void PreviewRun::Step() {
@@ -78,6 +111,11 @@ void PreviewRun::Step() {
 
 void PreviewRun::End() {
   if (!transition_) return;
+  if (moments_) {
+    transition_.reset();
+    ShowTarget();
+    return;
+  }
   const MervoSurface source = SourceSurfaceOf(ToAt(scene_.duration));
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);

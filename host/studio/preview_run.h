@@ -1,8 +1,10 @@
 // The studio's preview of one transition: the stage at any time of the run, stepped as a host
 // plays it (step times k * 1000 div fps, then the duration). Going forward continues the run;
 // going back starts it again and steps up to the time, since some kinds build every frame on
-// the frame before. Every run begins with the plug-in's generator reset to the studio's seed,
-// so a replay repeats the first run exactly.
+// the frame before. With a clip as FROM or TO, each frame comes from the two pictures of its
+// own moment (the plug-in's frame_at), so both clips play under the transition. Every run begins
+// with the plug-in's generator reset to the studio's seed, so a replay repeats the first run
+// exactly.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,8 @@ struct PreviewScene {
   int32_t fps = 30;
   // A clip playing as TO: its picture at each step's elapsed time; when empty, `to` serves.
   std::function<const Picture&(int32_t elapsed)> to_at = {};
+  // A clip playing as FROM under the transition; when empty, `from` serves.
+  std::function<const Picture&(int32_t elapsed)> from_at = {};
 };
 
 class PreviewRun {
@@ -55,11 +59,14 @@ class PreviewRun {
  private:
   void Begin();
   void Step();
+  void MomentFrame(size_t steps);
   void End();
   void ShowTarget();
   const Picture& ToAt(int32_t elapsed) const;
+  const Picture& FromAt(int32_t elapsed) const;
 
   PreviewScene scene_;
+  bool moments_ = false;  // frames from frame_at
   std::vector<int32_t> times_;
   Picture stage_;
   TransitionPtr transition_;

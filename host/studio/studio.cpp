@@ -53,12 +53,15 @@ constexpr const char* kPictureOrVideoFilter =
     "Pictures and videos\t*.{png,jpg,jpeg,bmp,mp4,mkv,webm,mov,avi,m4v,gif}";
 
 // FROM or TO from a file: a picture, or a video clip (FROM its last frame, TO its first).
+// A clip's frame at `at_ms` (clamped to the clip), and the clip itself.
 Picture ReadPictureOrClipFrame(const std::string& path, const char* role,
-                               std::optional<ClipInfo>* clip) {
+                               std::optional<ClipInfo>& clip, int64_t at_ms) {
+  clip.reset();
   if (IsPictureFile(path)) return ReadPicture(path, role, kStageBytesPerPixel);
   ClipInfo info = ProbeClip(path, role);
-  Picture frame = ClipFrameAt(info, clip ? 0 : info.duration_ms, info.width, info.height);
-  if (clip) *clip = std::move(info);
+  Picture frame =
+      ClipFrameAt(info, std::clamp<int64_t>(at_ms, 0, info.duration_ms), info.width, info.height);
+  clip = std::move(info);
   return frame;
 }
 
@@ -111,8 +114,8 @@ StudioScene MovieScene(const Plugin& plugin, const std::string& path) {
   scene.effect = size_t(effect - plugin.effects().data());
   scene.settings = t.settings;
   scene.duration = t.duration.value_or(effect->default_duration);
-  // The pictures on either side of it; black where the score has none. A clip before it gives
-  // its frame where the transition starts; a clip after it plays from its in-point.
+  // The pictures on either side of it; black where the score has none. A clip before it plays
+  // its last stretch under the transition; a clip after it plays from its in-point.
   const auto frame_at = [&](ptrdiff_t index, const char* role) {
     if (index < 0 || size_t(index) >= movie.score.size() ||
         movie.score[size_t(index)].is_transition)
@@ -129,6 +132,9 @@ StudioScene MovieScene(const Plugin& plugin, const std::string& path) {
     if (index > first - movie.score.begin()) {
       scene.to_clip = std::move(clip);
       scene.to_in = entry.in;
+    } else {
+      scene.from_clip = std::move(clip);
+      scene.from_in = at;
     }
     return frame;
   };
@@ -283,6 +289,11 @@ void Studio::FitPictures() {
   from_ = fit(scene_.from, "FROM");
   to_ = fit(scene_.to, "TO");
   to_playing_.reset();
+  from_playing_.reset();
+  if (scene_.from_clip) {
+    from_playing_ = std::make_unique<ClipPlayback>(*scene_.from_clip, scene_.from_in, scene_.width,
+                                                   scene_.height, scene_.fps);
+  }
   if (scene_.to_clip) {
     to_playing_ = std::make_unique<ClipPlayback>(*scene_.to_clip, scene_.to_in, scene_.width,
                                                  scene_.height, scene_.fps);
@@ -292,6 +303,11 @@ void Studio::FitPictures() {
 std::function<const Picture&(int32_t)> Studio::ToAt() {
   if (!to_playing_) return {};
   return [this](int32_t elapsed) -> const Picture& { return to_playing_->At(elapsed); };
+}
+
+std::function<const Picture&(int32_t)> Studio::FromAt() {
+  if (!from_playing_) return {};
+  return [this](int32_t elapsed) -> const Picture& { return from_playing_->At(elapsed); };
 }
 
 void Studio::ShowKinds() {
@@ -317,9 +333,9 @@ void Studio::ShowStatus(const std::string& text) {
 void Studio::NewRun() {
   const int32_t at = int32_t(slider_->value());
   run_.reset();
-  run_ =
-      std::make_unique<PreviewRun>(PreviewScene{&plugin_, asset_.get(), scene_.cast.get(), &from_,
-                                                &to_, scene_.duration, scene_.fps, ToAt()});
+  run_ = std::make_unique<PreviewRun>(PreviewScene{&plugin_, asset_.get(), scene_.cast.get(),
+                                                   &from_, &to_, scene_.duration, scene_.fps,
+                                                   ToAt(), FromAt()});
   SeekTo(at);
 }
 
@@ -415,10 +431,16 @@ void Studio::OpenOptions() {
 
 void Studio::OpenFrom(const std::string& path) {
   Guarded([&] {
-    Picture picture = ReadPictureOrClipFrame(path, "FROM", nullptr);
+    // A clip plays its last stretch of the transition's length under it.
+    std::optional<ClipInfo> clip;
+    const int64_t length = IsPictureFile(path) ? 0 : ProbeClip(path, "FROM").duration_ms;
+    const int64_t from_in = std::max<int64_t>(0, length - scene_.duration);
+    Picture picture = ReadPictureOrClipFrame(path, "FROM", clip, from_in);
     Pause();
     run_.reset();
     scene_.from = std::move(picture);
+    scene_.from_clip = std::move(clip);
+    scene_.from_in = from_in;
     if (!scene_.fixed_stage) {
       scene_.width = scene_.from.width;
       scene_.height = scene_.from.height;
@@ -431,7 +453,7 @@ void Studio::OpenFrom(const std::string& path) {
 void Studio::OpenTo(const std::string& path) {
   Guarded([&] {
     std::optional<ClipInfo> clip;
-    Picture picture = ReadPictureOrClipFrame(path, "TO", &clip);
+    Picture picture = ReadPictureOrClipFrame(path, "TO", clip, 0);
     Pause();
     run_.reset();
     scene_.to = std::move(picture);
@@ -466,7 +488,7 @@ void Studio::ExportVideo() {
   Guarded([&] {
     const std::string done =
         ExportTransition(ExportRequest{&plugin_, asset_.get(), scene_.cast.get(), &from_, &to_,
-                                       ToAt(), scene_.duration, scene_.fps, out});
+                                       ToAt(), FromAt(), scene_.duration, scene_.fps, out});
     fl_message("%s", done.c_str());
   });
   // The export ran the asset's own transition: the preview starts afresh.

@@ -30,8 +30,10 @@ struct StudioScene {
   int32_t height = 480;
   Picture from;  // as read; fitted to the stage when shown
   Picture to;
-  std::optional<ClipInfo> to_clip;  // a video TO, which plays under the transition
-  int64_t to_in = 0;                // from this many ms into it
+  std::optional<ClipInfo> to_clip;    // a video TO, which plays under the transition
+  int64_t to_in = 0;                  // from this many ms into it
+  std::optional<ClipInfo> from_clip;  // a video FROM, which plays on under the transition
+  int64_t from_in = 0;                // from this many ms into it
   std::unique_ptr<HostCast> cast;
   std::string member_name;  // given to new assets as their CastMemberName; may be empty
   size_t effect = 0;        // index among the plug-in's effects
@@ -79,6 +81,7 @@ class Studio {
   void BuildWindow();
   void FitPictures();
   std::function<const Picture&(int32_t)> ToAt();
+  std::function<const Picture&(int32_t)> FromAt();
   void NewRun();
   void ShowKinds();
   void ShowStatus(const std::string& text);
@@ -89,7 +92,8 @@ class Studio {
   StudioScene scene_;
   Picture from_;  // fitted to the stage
   Picture to_;
-  std::unique_ptr<ClipPlayback> to_playing_;  // a video TO at the stage's size
+  std::unique_ptr<ClipPlayback> to_playing_;    // a video TO at the stage's size
+  std::unique_ptr<ClipPlayback> from_playing_;  // a video FROM at the stage's size
   HostMember holder_;
   AssetPtr asset_;
   std::unique_ptr<PreviewRun> run_;

@@ -71,7 +71,8 @@ std::string ExportTransition(const ExportRequest& r) {
       OpenFrameSink(r.out, SinkOptions{r.from->width, r.from->height, r.fps, true});
   ProgressSink sink(*file, int64_t(elapsed.size()) + 1);
   Picture stage = *r.from;
-  const RunRequest request{r.asset, r.movie, &elapsed, r.duration, r.to_at};
+  RunRequest request{r.asset, r.movie, &elapsed, r.duration, r.to_at};
+  request.old_source = r.from_at;
   const RunOutcome outcome = RunTransition(*r.plugin, request, stage, *r.to, sink, nullptr);
   sink.Commit();
   std::string done = "Wrote " + sink.Description();

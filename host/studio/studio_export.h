@@ -17,7 +17,8 @@ struct ExportRequest {
   MervoMovie* movie = nullptr;
   const Picture* from = nullptr;
   const Picture* to = nullptr;
-  std::function<const Picture&(int32_t elapsed)> to_at;  // a video TO playing; else `to`
+  std::function<const Picture&(int32_t elapsed)> to_at;    // a video TO playing; else `to`
+  std::function<const Picture&(int32_t elapsed)> from_at;  // a video FROM playing; else `from`
   int32_t duration = 2000;
   int32_t fps = 30;
   std::string out;  // as for render -o: folder/, .y4m, .mp4, .webm, .mkv, .gif

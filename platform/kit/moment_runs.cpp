@@ -79,6 +79,7 @@ struct TMomentRuns::TRun {
   int32_t width = 0, height = 0;
   // For a run that steps only with one pair of pictures: that pair.
   std::vector<uint8_t> old_bytes, new_bytes;
+  uint64_t last_call = 0;  // when it was last used, to replace the one used longest ago
 };
 
 TMomentRuns::TMomentRuns(const TDXClass& transition_class, TDXAsset* asset, TDXMovie* movie,
@@ -98,31 +99,44 @@ bool TMomentRuns::FrameAt(const TSurface& old_picture, const TSurface& new_pictu
   bool finishes = false;
   const uint32_t steps = StepsTaken(elapsed, count, duration, finishes);
   if (steps == 0) return false;
-  if (!CanStepOn(old_picture, new_picture, rect, elapsed, steps)) {
-    StartRun(old_picture, new_picture, rect);
-  }
+  TRun* run = RunToStepOn(old_picture, new_picture, rect, elapsed, steps);
+  if (!run) run = &Keep(StartRun(old_picture, new_picture, rect));
+  run->last_call = ++calls_;
   try {
-    return TakeSteps(old_picture, new_picture, stage, rect, elapsed, steps, duration) || finishes;
+    return TakeSteps(*run, old_picture, new_picture, stage, rect, elapsed, steps, duration) ||
+           finishes;
   } catch (...) {
-    run_.reset();  // a run that failed half-way is not stepped on
+    Drop(*run);  // a run that failed half-way is not stepped on
     throw;
   }
 }
 
-bool TMomentRuns::CanStepOn(const TSurface& old_picture, const TSurface& new_picture,
-                            const TRect& rect, const int32_t* elapsed, uint32_t steps) const {
-  if (!run_ || run_->ended || run_->taken.size() >= steps) return false;
-  if (run_->width != rect.right - rect.left || run_->height != rect.bottom - rect.top) {
-    return false;
-  }
-  if (!std::equal(run_->taken.begin(), run_->taken.end(), elapsed)) return false;
-  return run_->with_moments || (SameBytes(run_->old_bytes, BlockOf(old_picture, rect)) &&
-                                SameBytes(run_->new_bytes, BlockOf(new_picture, rect)));
+bool TMomentRuns::CanStepOn(const TRun& run, const TSurface& old_picture,
+                            const TSurface& new_picture, const TRect& rect, const int32_t* elapsed,
+                            uint32_t steps) const {
+  if (run.ended || run.taken.size() >= steps) return false;
+  if (run.width != rect.right - rect.left || run.height != rect.bottom - rect.top) return false;
+  if (!std::equal(run.taken.begin(), run.taken.end(), elapsed)) return false;
+  return run.with_moments || (SameBytes(run.old_bytes, BlockOf(old_picture, rect)) &&
+                              SameBytes(run.new_bytes, BlockOf(new_picture, rect)));
 }
 
-void TMomentRuns::StartRun(const TSurface& old_picture, const TSurface& new_picture,
-                           const TRect& rect) {
-  run_.reset();
+TMomentRuns::TRun* TMomentRuns::RunToStepOn(const TSurface& old_picture,
+                                            const TSurface& new_picture, const TRect& rect,
+                                            const int32_t* elapsed, uint32_t steps) {
+  TRun* best = nullptr;
+  for (const std::unique_ptr<TRun>& run : runs_) {
+    if ((!best || run->taken.size() > best->taken.size()) &&
+        CanStepOn(*run, old_picture, new_picture, rect, elapsed, steps)) {
+      best = run.get();
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<TMomentRuns::TRun> TMomentRuns::StartRun(const TSurface& old_picture,
+                                                         const TSurface& new_picture,
+                                                         const TRect& rect) const {
   auto run = std::make_unique<TRun>();
   run->width = rect.right - rect.left;
   run->height = rect.bottom - rect.top;
@@ -143,13 +157,27 @@ void TMomentRuns::StartRun(const TSurface& old_picture, const TSurface& new_pict
     run->old_bytes = Packed(BlockOf(old_picture, rect));
     run->new_bytes = Packed(BlockOf(new_picture, rect));
   }
-  run_ = std::move(run);
+  return run;
 }
 
-bool TMomentRuns::TakeSteps(const TSurface& old_picture, const TSurface& new_picture,
+TMomentRuns::TRun& TMomentRuns::Keep(std::unique_ptr<TRun> run) {
+  constexpr size_t kRunsKept = 3;
+  if (runs_.size() < kRunsKept) return *runs_.emplace_back(std::move(run));
+  auto oldest = std::min_element(runs_.begin(), runs_.end(), [](const auto& a, const auto& b) {
+    return a->last_call < b->last_call;
+  });
+  *oldest = std::move(run);
+  return **oldest;
+}
+
+void TMomentRuns::Drop(const TRun& run) {
+  runs_.erase(std::find_if(runs_.begin(), runs_.end(),
+                           [&](const std::unique_ptr<TRun>& kept) { return kept.get() == &run; }));
+}
+
+bool TMomentRuns::TakeSteps(TRun& run, const TSurface& old_picture, const TSurface& new_picture,
                             const TSurface& stage, const TRect& rect, const int32_t* elapsed,
                             uint32_t steps, int32_t duration) {
-  TRun& run = *run_;
   TRunGenerator generator(run.seed);
   bool done = false;
   for (uint32_t i = uint32_t(run.taken.size()); i < steps && !done; ++i) {

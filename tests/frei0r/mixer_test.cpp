@@ -175,7 +175,7 @@ TEST(Frei0rMixer, AutoLearnsTheStepFromTheCalls) {
 }
 
 TEST(Frei0rMixer, InstancesTakingTurnsGiveTheFramesOfEachAlone) {
-  // Both draw from the plug-in's one generator; each restarts when the other drew since.
+  // Both draw from the plug-in's one generator; each run keeps to its own seed.
   const std::vector<std::pair<std::string, std::string>> fire_params = {{"kind", "Real Fire"}};
   const std::vector<std::pair<std::string, std::string>> wind_params = {{"kind", "Sand"},
                                                                         {"seed", "777"}};
@@ -194,18 +194,31 @@ TEST(Frei0rMixer, InstancesTakingTurnsGiveTheFramesOfEachAlone) {
   }
 }
 
-TEST(Frei0rMixer, TheOldPictureIsTheFirstFramesAndStaysOverRestarts) {
-  Instance straight("earth", {{"kind", "BreakDown"}});
-  straight.AtFrame(0);
-  const Frame expected = straight.AtFrame(20);
-  Instance moving("earth", {{"kind", "BreakDown"}});
-  moving.AtFrame(0);
-  moving.AtFrame(25);
-  // A restart while the outgoing clip shows another frame keeps the first one's picture.
-  EXPECT_EQ(moving.At(20 / 30.0, Pattern(9)), expected);
-  // Asking for the first frame again takes its pictures afresh.
-  EXPECT_EQ(moving.At(0, Pattern(9)), Pattern(9));
-  EXPECT_NE(moving.At(20 / 30.0), expected);
+TEST(Frei0rMixer, BetweenMovingClipsEachFrameIsTheStillsFrameOfItsMoment) {
+  // Both inputs change at every frame. Frame n is what a run between frame n's two pictures,
+  // held still from the start, shows at frame n; asked forward, backward or repeated.
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+      cases = {{"water", {{"kind", "Circles"}}},
+               {"wind", {{"kind", "Push"}}},
+               {"earth", {{"kind", "BreakDown"}}}};
+  constexpr int kFrames = 14;
+  for (const auto& [effect, params] : cases) {
+    SCOPED_TRACE(effect);
+    std::vector<Frame> expected;
+    for (int n = 0; n < kFrames; ++n) {
+      Instance stills(effect, params);
+      for (int m = 0; m < n; ++m) stills.At(m / 30.0, Pattern(10 + n), Pattern(50 + n));
+      expected.push_back(stills.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)));
+    }
+    Instance forward(effect, params), backward(effect, params);
+    for (int n = 0; n < kFrames; ++n) {
+      EXPECT_EQ(forward.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)), expected[size_t(n)]) << n;
+    }
+    for (int n = kFrames - 1; n >= 0; n -= 3) {
+      EXPECT_EQ(backward.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)), expected[size_t(n)]) << n;
+      EXPECT_EQ(backward.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)), expected[size_t(n)]) << n;
+    }
+  }
 }
 
 TEST(Frei0rMixer, ProgressStandsForTheTimeWhenAsked) {

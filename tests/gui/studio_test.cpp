@@ -85,12 +85,14 @@ TEST_F(StudioTest, VideoToPlaysAndTheRunEndsOnItsFrameAtTheDuration) {
   EXPECT_FALSE(studio.run().finished());
   studio.SeekTo(5000);
   EXPECT_EQ(studio.run().stage().At(320, 240) & 0xFFFFFF, Rgb(60, 99, 0));
-  // A video FROM gives its last frame, on the stage before the first step draws.
+  // A video FROM plays its last 2000 ms under the run: frame 30 is on the stage at the first
+  // step, before anything is drawn.
   studio.OpenFrom(clip);
   studio.SeekTo(0);
-  EXPECT_EQ(studio.run().stage().At(0, 0) & 0xFFFFFF, Rgb(89, 99, 0));
+  EXPECT_EQ(studio.run().stage().At(0, 0) & 0xFFFFFF, Rgb(30, 99, 0));
 
-  // A movie's clips: FROM where the transition starts in the clip before it, TO from its in-point.
+  // A movie's clips: FROM from where the transition starts in the clip before it, TO from its
+  // in-point.
   const std::string movie = clip + ".json";
   std::ofstream(movie) << R"({"format": "mervo-movie", "version": 2,
       "stage": {"width": 64, "height": 48}, "score": [{"clip": ")"
