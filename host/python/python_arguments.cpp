@@ -62,7 +62,8 @@ std::vector<uint8_t> Bytes(const py::handle& value, const std::string& name) {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-using SettingReader = void (*)(const py::handle& value, RunOptions& options);
+using Value = const py::handle&;
+using SettingReader = void (*)(Value value, RunOptions& options);
 struct Setting {
   const char* name;
   SettingReader read;
@@ -70,20 +71,18 @@ struct Setting {
 
 // The settings by the mixers' parameter names, in the order messages list them.
 const Setting kSettings[] = {
-    {"direction", [](const py::handle& v,
-                     RunOptions& o) { o.settings.direction = CaptionOrNumber(v, "direction"); }},
-    {"size", [](const py::handle& v, RunOptions& o) { o.settings.size = WholeNumber(v, "size"); }},
-    {"deformation", [](const py::handle& v,
-                       RunOptions& o) { o.settings.deformation = WholeNumber(v, "deformation"); }},
-    {"pieces", [](const py::handle& v, RunOptions& o) { o.settings.pieces = Pieces(v); }},
-    {"border", [](const py::handle& v, RunOptions& o) { o.settings.border = Flag(v, "border"); }},
+    {"direction",
+     [](Value v, RunOptions& o) { o.settings.direction = CaptionOrNumber(v, "direction"); }},
+    {"size", [](Value v, RunOptions& o) { o.settings.size = WholeNumber(v, "size"); }},
+    {"deformation",
+     [](Value v, RunOptions& o) { o.settings.deformation = WholeNumber(v, "deformation"); }},
+    {"pieces", [](Value v, RunOptions& o) { o.settings.pieces = Pieces(v); }},
+    {"border", [](Value v, RunOptions& o) { o.settings.border = Flag(v, "border"); }},
     {"start_color",
-     [](const py::handle& v, RunOptions& o) { o.settings.start_color = Text(v, "start_color"); }},
-    {"end_color",
-     [](const py::handle& v, RunOptions& o) { o.settings.end_color = Text(v, "end_color"); }},
-    {"member",
-     [](const py::handle& v, RunOptions& o) { o.settings.member = CaptionOrNumber(v, "member"); }},
-    {"settings", [](const py::handle& v, RunOptions& o) { o.stored = Bytes(v, "settings"); }},
+     [](Value v, RunOptions& o) { o.settings.start_color = Text(v, "start_color"); }},
+    {"end_color", [](Value v, RunOptions& o) { o.settings.end_color = Text(v, "end_color"); }},
+    {"member", [](Value v, RunOptions& o) { o.settings.member = CaptionOrNumber(v, "member"); }},
+    {"settings", [](Value v, RunOptions& o) { o.stored = Bytes(v, "settings"); }},
 };
 
 std::string SettingNames() {
