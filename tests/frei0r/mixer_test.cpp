@@ -202,21 +202,29 @@ TEST(Frei0rMixer, BetweenMovingClipsEachFrameIsTheStillsFrameOfItsMoment) {
                {"wind", {{"kind", "Push"}}},
                {"earth", {{"kind", "BreakDown"}}}};
   constexpr int kFrames = 14;
+  // Each moment's frames stay where they are, as a host's buffers do for one frame.
+  std::vector<Frame> olds, news;
+  for (int n = 0; n < kFrames; ++n) {
+    olds.push_back(Pattern(10 + n));
+    news.push_back(Pattern(50 + n));
+  }
   for (const auto& [effect, params] : cases) {
     SCOPED_TRACE(effect);
     std::vector<Frame> expected;
     for (int n = 0; n < kFrames; ++n) {
       Instance stills(effect, params);
-      for (int m = 0; m < n; ++m) stills.At(m / 30.0, Pattern(10 + n), Pattern(50 + n));
-      expected.push_back(stills.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)));
+      for (int m = 0; m < n; ++m) stills.At(m / 30.0, olds[size_t(n)], news[size_t(n)]);
+      expected.push_back(stills.At(n / 30.0, olds[size_t(n)], news[size_t(n)]));
     }
     Instance forward(effect, params), backward(effect, params);
     for (int n = 0; n < kFrames; ++n) {
-      EXPECT_EQ(forward.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)), expected[size_t(n)]) << n;
+      EXPECT_EQ(forward.At(n / 30.0, olds[size_t(n)], news[size_t(n)]), expected[size_t(n)]) << n;
     }
     for (int n = kFrames - 1; n >= 0; n -= 3) {
-      EXPECT_EQ(backward.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)), expected[size_t(n)]) << n;
-      EXPECT_EQ(backward.At(n / 30.0, Pattern(10 + n), Pattern(50 + n)), expected[size_t(n)]) << n;
+      for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(backward.At(n / 30.0, olds[size_t(n)], news[size_t(n)]), expected[size_t(n)])
+            << n;
+      }
     }
   }
 }
