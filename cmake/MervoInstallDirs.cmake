@@ -6,3 +6,6 @@ set(MERVO_INSTALL_PLUGINDIR lib/mervo)
 set(MERVO_INSTALL_INCLUDEDIR include)
 set(MERVO_INSTALL_CMAKEDIR lib/cmake/mervo)
 set(MERVO_INSTALL_DOCDIR share/doc/mervo)
+# Where Debian's python3 finds packages under /usr, and the package mervo/ there.
+set(MERVO_INSTALL_PYTHONPATH lib/python3/dist-packages)
+set(MERVO_INSTALL_PYTHONDIR ${MERVO_INSTALL_PYTHONPATH}/mervo)

@@ -37,6 +37,13 @@ for package in libc6 libstdc++6 libpng16-16 libjpeg62-turbo libfreetype6 libfont
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 if grep -qxF ffmpeg <<<"$depended"; then fail "ffmpeg is a Depends: $depends"; fi
+python_module=0
+[ -d "$build/lib/python3/dist-packages/mervo" ] && python_module=1
+if [ $python_module = 1 ]; then
+  for package in python3 python3-numpy; do
+    grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
+  done
+fi
 
 if command -v lintian >/dev/null; then
   lintian_out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian found errors: $lintian_out"
@@ -53,4 +60,11 @@ mervo="$root/usr/bin/mervo"
   --quiet -o "$scratch/frames/" || fail "mervo render"
 [ -f "$scratch/frames/0002.png" ] && [ -f "$scratch/frames/final.png" ] ||
   fail "render wrote: $(ls "$scratch/frames")"
+if [ $python_module = 1 ]; then
+  # Where Debian's python3 finds it once installed: /usr/lib/python3/dist-packages.
+  found=$(PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 MERVO_PLUGINS= \
+    /usr/bin/python3 -c 'import mervo; print(mervo.plugin_path, len(mervo.effects()["Earth"]))') ||
+    fail "import mervo from the package"
+  [ "$found" = "$root/usr/lib/mervo/mervo.x32 6" ] || fail "the packaged Python module: $found"
+fi
 echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $depends"

@@ -50,6 +50,20 @@ info=$("$moved/bin/mervo" info)
 grep -qxF "plug-in $moved/lib/mervo/mervo.x32" <<<"$info" || fail "info: $info"
 grep -qF "  version $version, " <<<"$info" || fail "info shows no version $version"
 
+# The moved Python module, when it is built, loads the moved plug-in and renders with it.
+if [ -d "$build/lib/python3/dist-packages/mervo" ]; then
+  python_root="$moved/lib/python3/dist-packages"
+  ls "$python_root"/mervo/_mervo.*.so >/dev/null 2>&1 || fail "the Python extension is not installed"
+  imported=$(PYTHONPATH="$python_root" PYTHONDONTWRITEBYTECODE=1 MERVO_PLUGINS= /usr/bin/python3 -c '
+import mervo, numpy
+frames = mervo.render("Wind", numpy.zeros((6, 8, 3), numpy.uint8), numpy.full((6, 8, 3), 255, numpy.uint8),
+                      kind="Push", duration=100, fps=10)
+print(mervo.__version__, mervo.plugin_path, len(frames), frames[0].shape)') ||
+    fail "import mervo from the moved tree"
+  [ "$imported" = "$version $moved/lib/mervo/mervo.x32 2 (6, 8, 3)" ] ||
+    fail "the moved Python module: $imported"
+fi
+
 # The class table, as the tiny host prints it: kind and name in registration order.
 expected="version $version
 1 TMervoWater
