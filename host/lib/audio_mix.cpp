@@ -104,8 +104,8 @@ void AddPiece(int fd, const AudioPiece& piece, int64_t total) {
 
 }  // namespace
 
-int64_t AudioSampleOf(int64_t frame, int32_t fps) {
-  return frame * kAudioRate / fps;
+int64_t AudioSampleOf(int64_t frame, FrameRate fps) {
+  return frame * kAudioRate * fps.den / fps.num;
 }
 
 float PieceGain(const AudioPiece& piece, int64_t i) {

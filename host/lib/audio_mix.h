@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/lib/frame_rate.h"
 #include "host/lib/video_source.h"
 
 namespace host {
@@ -17,7 +18,7 @@ constexpr int32_t kAudioRate = 48000;
 constexpr int32_t kAudioChannels = 2;
 
 // Where the sound of output frame `frame` starts, at `fps` frames a second.
-int64_t AudioSampleOf(int64_t frame, int32_t fps);
+int64_t AudioSampleOf(int64_t frame, FrameRate fps);
 
 // One clip's sound in the output, in samples (per channel) of the output's time.
 struct AudioPiece {

@@ -139,7 +139,7 @@ class FfmpegSink : public FrameSink {
   }
 
  private:
-  void Start(const std::string& program, int32_t fps, const Format& format,
+  void Start(const std::string& program, FrameRate fps, const Format& format,
              const AudioTrack* sound) {
     std::vector<std::string> args = {
         "ffmpeg",    "-hide_banner",
@@ -148,7 +148,7 @@ class FfmpegSink : public FrameSink {
         "-f",        "rawvideo",
         "-pix_fmt",  "bgr0",
         "-s",        std::to_string(padded_width_) + "x" + std::to_string(padded_height_),
-        "-r",        std::to_string(fps),
+        "-r",        fps.Text(),
         "-i",        "pipe:0"};
     if (sound) {
       const std::vector<std::string> input = SoundInputArguments();

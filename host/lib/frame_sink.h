@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 
 namespace host {
@@ -28,7 +29,7 @@ class FrameSink {
 struct SinkOptions {
   int32_t width = 0;
   int32_t height = 0;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   // Folders of frames: write the final stage as "final.png" (one transition) rather than as
   // the next numbered frame (a movie).
   bool final_png = true;

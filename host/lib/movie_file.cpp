@@ -35,7 +35,7 @@ class MovieReader {
     const Json& stage = Object(root, "stage", "stage");
     movie_.width = Integer(stage, "width", "stage.width", 1, kMaxPictureSide, true, 0);
     movie_.height = Integer(stage, "height", "stage.height", 1, kMaxPictureSide, true, 0);
-    movie_.fps = Integer(root, "fps", "fps", 1, 1000, false, 30);
+    movie_.fps = Rate(root);
     if (root.contains("cast")) ReadCast(Array(root, "cast", "cast"));
     ReadScore(Array(root, "score", "score"));
   }
@@ -92,6 +92,25 @@ class MovieReader {
                       std::to_string(max) + ")");
     }
     return int32_t(number);
+  }
+
+  // A whole number as version 1 wrote it, or a rate as text ("30000/1001", "29.97") or a
+  // decimal number.
+  FrameRate Rate(const Json& root) const {
+    if (!root.contains("fps")) return 30;
+    const Json& value = root.at("fps");
+    if (value.is_number_integer()) return Integer(root, "fps", "fps", 1, 1000, false, 30);
+    std::string text;
+    if (value.is_string()) {
+      text = value.get<std::string>();
+    } else if (value.is_number_float()) {
+      text = value.dump();
+    } else {
+      Fail("fps", "must be a number or a rate such as \"30000/1001\"");
+    }
+    const std::optional<FrameRate> rate = ParseFrameRate(text);
+    if (!rate) Fail("fps", "\"" + text + "\" is not a frame rate above 0 and up to 1000");
+    return *rate;
   }
 
   std::string PathOf(const std::string& relative) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/frame_rate.h"
 #include "platform/protocol.h"
 
 namespace host {
@@ -53,7 +54,7 @@ struct Movie {
   int32_t version = 1;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   std::vector<MovieCastLibrary> cast;
   std::vector<MovieEntry> score;
   nlohmann::ordered_json document;

@@ -122,7 +122,7 @@ void PlanClipTime(const Movie& movie, MoviePlan& plan,
     if (i > 0 && IsTransition(movie, i - 1)) item.before = plan.items[i - 1].shared;
     if (IsTransition(movie, i + 1)) item.after = plan.items[i + 1].shared;
     item.frames = std::max(item.frames, item.before + item.after);
-    const int64_t needed_ms = item.frames * 1000 / movie.fps;
+    const int64_t needed_ms = movie.fps.MsOfFrame(item.frames);
     const int64_t rest = item.clip.duration_ms - movie.score[i].in;
     if (needed_ms > rest && warn) {
       warn(item.clip.where + ": " + item.clip.path + " has " + std::to_string(rest) +

@@ -175,8 +175,9 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   return clip;
 }
 
-int64_t GridFrameOf(int64_t elapsed_ms, int32_t fps) {
-  return ((elapsed_ms + 1) * fps - 1) / 1000;
+int64_t GridFrameOf(int64_t elapsed_ms, FrameRate fps) {
+  // The last k with k * 1000 * den < (elapsed + 1) * num.
+  return ((elapsed_ms + 1) * fps.num - 1) / (int64_t(1000) * fps.den);
 }
 
 Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
@@ -197,7 +198,7 @@ Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
   return FitToStage(latest, stage_width, stage_height, clip.where + " " + clip.path);
 }
 
-VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32_t stage_width,
+VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, FrameRate fps, int32_t stage_width,
                          int32_t stage_height)
     : clip_(clip),
       in_ms_(in_ms),
@@ -212,7 +213,7 @@ VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32
   // the frames move earlier by the lateness allowed (moving the grid instead would cut the
   // clip's last frame off at its end).
   const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) +
-                             "/TB,fps=" + std::to_string(fps) +
+                             "/TB,fps=" + fps.Text() +
                              ":round=up:start_time=" + Seconds(clip.start_seconds + in_ms / 1000.0);
   decoder_ = StartDecoder(clip, in_ms, filter);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 
 namespace host {
@@ -42,13 +43,13 @@ Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width, in
 
 // The grid index of the latest frame at F frames a second that is not after `elapsed_ms`:
 // k for k * 1000 div F, so step times in whole milliseconds land on their own frames.
-int64_t GridFrameOf(int64_t elapsed_ms, int32_t fps);
+int64_t GridFrameOf(int64_t elapsed_ms, FrameRate fps);
 
 class VideoSource {
  public:
   // Starts decoding `clip` from `in_ms`; raises HostError when ffmpeg is missing or the
   // in-point is past the clip's end.
-  VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32_t stage_width,
+  VideoSource(const ClipInfo& clip, int64_t in_ms, FrameRate fps, int32_t stage_width,
               int32_t stage_height);
   ~VideoSource();
   VideoSource(const VideoSource&) = delete;
@@ -66,7 +67,7 @@ class VideoSource {
 
   ClipInfo clip_;
   int64_t in_ms_;
-  int32_t fps_;
+  FrameRate fps_;
   std::unique_ptr<ChildProcess> decoder_;
   Picture decoded_;  // the clip's own size
   Picture fitted_;   // the stage's size, when that differs

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 #include "host/lib/plugin.h"
 
@@ -22,7 +23,7 @@ struct PreviewScene {
   const Picture* from = nullptr;  // the stage when the transition starts
   const Picture* to = nullptr;    // the picture it leads to, of the same size
   int32_t duration = 2000;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   // A clip playing as TO: its picture at each step's elapsed time; when empty, `to` serves.
   std::function<const Picture&(int32_t elapsed)> to_at = {};
 };

@@ -377,7 +377,7 @@ void Studio::Play() {
   play_started_ = std::chrono::steady_clock::now();
   playing_ = true;
   play_->label("Pause");
-  Fl::add_timeout(1.0 / scene_.fps, OnTick, this);
+  Fl::add_timeout(1.0 / scene_.fps.PerSecond(), OnTick, this);
 }
 
 void Studio::Pause() {
@@ -397,7 +397,7 @@ void Studio::OnTick(void* data) {
     self->Pause();
     return;
   }
-  Fl::repeat_timeout(1.0 / self->scene_.fps, OnTick, self);
+  Fl::repeat_timeout(1.0 / self->scene_.fps.PerSecond(), OnTick, self);
 }
 
 void Studio::OpenOptions() {

@@ -37,7 +37,7 @@ struct StudioScene {
   size_t effect = 0;        // index among the plug-in's effects
   std::optional<std::vector<uint8_t>> settings;
   int32_t duration = 2000;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   // A stage size of its own (a movie's); else the stage takes FROM's size.
   bool fixed_stage = false;
 };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 #include "host/lib/plugin.h"
 
@@ -19,7 +20,7 @@ struct ExportRequest {
   const Picture* to = nullptr;
   std::function<const Picture&(int32_t elapsed)> to_at;  // a video TO playing; else `to`
   int32_t duration = 2000;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   std::string out;  // as for render -o: folder/, .y4m, .mp4, .webm, .mkv, .gif
 };
 
