@@ -109,4 +109,34 @@ Picture DropPicture(int32_t size) {
   return p;
 }
 
+Picture TexturePicture(int32_t size) {
+  Picture p(size, size);
+  const double turn = 2 * kPi / size;
+  for (int32_t y = 0; y < size; ++y) {
+    for (int32_t x = 0; x < size; ++x) {
+      // Whole periods across the tile in every term: the right edge meets the left one.
+      const double ripple = std::sin(turn * (2 * x + y)) + std::sin(turn * (3 * y - x)) +
+                            0.5 * std::sin(turn * (5 * x + 4 * y));
+      const double t = (ripple + 2.5) / 5.0;
+      p.At(x, y) = Pack(Lerp(Rgbf{40, 70, 110}, Rgbf{210, 230, 245}, t));
+    }
+  }
+  return p;
+}
+
+Picture EmberPicture(int32_t size) {
+  Picture p(size, size);
+  p.has_alpha = true;
+  const double centre = (size - 1) / 2.0, radius = size / 2.0;
+  for (int32_t y = 0; y < size; ++y) {
+    for (int32_t x = 0; x < size; ++x) {
+      const double d = std::hypot(x - centre, y - centre) / radius;
+      if (d >= 1) continue;
+      const Rgbf c = Lerp(Rgbf{255, 250, 220}, Rgbf{255, 110, 20}, Smooth(0.0, 0.7, d));
+      p.At(x, y) = Pack(c, uint32_t(255 * std::pow(1 - d, 0.8)));
+    }
+  }
+  return p;
+}
+
 }  // namespace host

@@ -205,6 +205,12 @@ class MovieReader {
     if (object.contains("duration")) {
       t.duration = Integer(object, "duration", where + ".duration", 0, kMaxInt, true, 0);
     }
+    if (object.contains("easing")) {
+      const std::string text = String(object, "easing", where + ".easing", true);
+      const std::optional<Easing> easing = ParseEasing(text);
+      if (!easing) Fail(where + ".easing", "\"" + text + "\" is not " + kEasingChoices);
+      t.easing = *easing;
+    }
     if (object.contains("settings")) {
       const std::string text = String(object, "settings", where + ".settings", true);
       std::optional<std::vector<uint8_t>> bytes = DecodeBase64(text);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/easing.h"
 #include "host/lib/frame_rate.h"
 #include "platform/protocol.h"
 
@@ -36,6 +37,7 @@ struct MovieTransition {
   std::string name;
   std::optional<int32_t> duration;  // absent: the class's default
   std::optional<std::vector<uint8_t>> settings;
+  Easing easing;  // absent (as in movies made before easing): linear
 };
 
 struct MovieEntry {

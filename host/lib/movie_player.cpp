@@ -63,6 +63,7 @@ struct ItemPlan {
   const Effect* effect = nullptr;
   int32_t duration = 0;
   std::vector<int32_t> steps;
+  std::vector<int32_t> eased;  // what the engine is told at each step
   bool in_clip_time = false;
   int64_t shared = 0;  // the frames it takes of the clips beside it
   // Clips.
@@ -97,6 +98,7 @@ void PlanItems(const Plugin& plugin, const Movie& movie, MoviePlan& plan) {
       item.effect = &EffectOf(plugin, movie, entry.transition);
       item.duration = entry.transition.duration.value_or(item.effect->default_duration);
       item.steps = StepTimesAtFps(item.duration, movie.fps);
+      item.eased = EaseSteps(entry.transition.easing, item.steps, item.duration);
       item.in_clip_time =
           (i > 0 && movie.score[i - 1].is_clip) || (i + 1 < count && movie.score[i + 1].is_clip);
       item.shared = item.in_clip_time ? FramesFor(item.duration, movie.fps) : 0;
@@ -234,6 +236,7 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
         OpenAsset(plugin, t.class_id, &holder, t.settings, movie.Where(t) + ".settings");
     const MovieEntry& next = movie.score[i + 1];
     RunRequest run{asset.get(), &cast, &item.steps, item.duration, {}, item.in_clip_time};
+    run.engine_elapsed = &item.eased;
     const Picture* target = &stage;
     if (next.is_clip) {
       playing = OpenClip(movie, next, plan.items[i + 1]);

@@ -41,11 +41,13 @@ RunOutcome RunTransition(const Plugin& plugin, const RunRequest& request, Pictur
 
   if (outcome.error.empty()) {
     for (const int32_t elapsed : *request.elapsed) {
+      const int32_t told =
+          request.engine_elapsed ? (*request.engine_elapsed)[size_t(outcome.steps)] : elapsed;
       int32_t finished = 0;
       const MervoSurface source = SourceSurfaceOf(source_at(elapsed));
       const auto stepped = Clock::now();
       const MervoResult result =
-          t->vtbl->step(t, &source, &stage_surface, &rect, elapsed, request.duration, &finished);
+          t->vtbl->step(t, &source, &stage_surface, &rect, told, request.duration, &finished);
       outcome.step_seconds += Seconds(stepped);
       ++outcome.steps;
       if (written(elapsed)) {
