@@ -234,7 +234,13 @@ std::string ParseMessage(const std::string& what) {
 
 }  // namespace
 
+std::string Movie::Label(size_t score_index, const std::string& field) const {
+  if (score_index < labels.size()) return labels[score_index];
+  return path + ": score[" + std::to_string(score_index) + "]." + field;
+}
+
 std::string Movie::Where(const MovieTransition& transition) const {
+  if (transition.score_index < labels.size()) return labels[transition.score_index];
   return path + ": transition " + std::to_string(transition.number) + " (score[" +
          std::to_string(transition.score_index) + "])";
 }

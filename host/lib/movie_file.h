@@ -60,9 +60,14 @@ struct Movie {
   std::vector<MovieCastLibrary> cast;
   std::vector<MovieEntry> score;
   nlohmann::ordered_json document;
+  // How messages name the score's items, by score index, when the movie was made from a
+  // command line: "item 2 (cut.mp4)", "transition 1 (Water:splash)". Empty: by the file.
+  std::vector<std::string> labels;
 
   // "movie.json: transition 2 (score[3])": for messages about one transition.
   std::string Where(const MovieTransition& transition) const;
+  // "movie.json: score[3].clip", or the item's label.
+  std::string Label(size_t score_index, const std::string& field) const;
   // Transition `number` (from 1); raises HostError when there is none.
   const MovieTransition& Transition(int32_t number) const;
 };

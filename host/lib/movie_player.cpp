@@ -6,6 +6,7 @@
 
 #include "host/lib/asset_settings.h"
 #include "host/lib/audio_mix.h"
+#include "host/lib/built_in_cast.h"
 #include "host/lib/fit.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/frame_times.h"
@@ -28,7 +29,7 @@ class StagePictures {
   const Picture& Get(const std::string& path, size_t score_index) {
     auto found = pictures_.find(path);
     if (found != pictures_.end()) return found->second;
-    const std::string where = movie_.path + ": score[" + std::to_string(score_index) + "].frame";
+    const std::string where = movie_.Label(score_index, "frame");
     Picture picture;
     try {
       picture = FitToStage(ReadPicture(path, ""), movie_.width, movie_.height, path);
@@ -81,7 +82,7 @@ struct MoviePlan {
 };
 
 std::string ItemWhere(const Movie& movie, size_t i, const char* field) {
-  return movie.path + ": score[" + std::to_string(i) + "]." + field;
+  return movie.Label(i, field);
 }
 
 bool IsTransition(const Movie& movie, size_t i) {
@@ -187,7 +188,7 @@ const Effect& EffectOf(const Plugin& plugin, const Movie& movie, const MovieTran
                   " is no asset class of the plug-in (" + (known.empty() ? "none" : known) + ")");
 }
 
-int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
+void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   const Movie& movie = *request.movie;
   CheckFits("the stage", movie.width, movie.height, kStageBytesPerPixel);
   const MoviePlan plan = PlanMovie(plugin, movie, request.warn);
@@ -203,11 +204,11 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
                                              .height = movie.height,
                                              .fps = movie.fps,
                                              .final_png = false,
-                                             .sound = sound.get()});
+                                             .sound = sound.get(),
+                                             .encoder = request.encoder});
 
   Picture stage(movie.width, movie.height);
   Progress progress(request.progress, request.label, plan.frames);
-  int failures = 0;
   std::unique_ptr<VideoSource> playing;  // the clip on the stage, or under a transition
   for (size_t i = 0; i < movie.score.size(); ++i) {
     const MovieEntry& entry = movie.score[i];
@@ -234,6 +235,11 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
     HostMember holder(t.name);
     const AssetPtr asset =
         OpenAsset(plugin, t.class_id, &holder, t.settings, movie.Where(t) + ".settings");
+    try {
+      SupplyBuiltInCast(*item.effect, asset.get(), cast, "a picture in the movie's cast");
+    } catch (const HostError& error) {
+      throw HostError(movie.Where(t) + ": " + error.what());
+    }
     const MovieEntry& next = movie.score[i + 1];
     RunRequest run{asset.get(), &cast, &item.steps, item.duration, {}, item.in_clip_time};
     run.engine_elapsed = &item.eased;
@@ -248,17 +254,13 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
     }
     const RunOutcome outcome = RunTransition(plugin, run, stage, *target, *sink, &progress);
     if (!outcome.error.empty()) {
-      progress.Finish();
-      if (request.warn) {
-        request.warn(movie.Where(t) + ": " + item.effect->ShortName() + " failed at " +
-                     outcome.error + "; it ended there, showing what it leads to");
-      }
-      ++failures;
+      // A movie whose transition broke off is not the movie: nothing is left under OUT.
+      throw HostError(movie.Where(t) + ": " + item.effect->ShortName() + " failed at " +
+                      outcome.error);
     }
   }
   sink->Commit();
   progress.Finish();
-  return failures;
 }
 
 }  // namespace host

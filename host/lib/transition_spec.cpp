@@ -113,7 +113,10 @@ void TransitionParameters::Overlay(const TransitionParameters& top) {
   Take(s.end_color, t.end_color);
   Take(s.member, t.member);
   if (!top.cast.empty()) cast = top.cast;
-  Take(stored, top.stored);
+  if (top.stored) {
+    stored = top.stored;
+    stored_from = top.stored_from;
+  }
   Take(duration, top.duration);
   Take(easing, top.easing);
 }

@@ -19,6 +19,7 @@ struct TransitionParameters {
   SettingsOptions settings;
   std::string cast;                            // a picture file, or empty
   std::optional<std::vector<uint8_t>> stored;  // a settings stream, decoded from base64
+  std::string stored_from = "settings";        // names the stream in messages
   std::optional<int32_t> duration;             // ms; empty: the class's own
   std::optional<Easing> easing;                // empty: linear
 

@@ -138,7 +138,7 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   ChildProcess probe(
       Program("ffprobe", clip),
       {"ffprobe", "-v", "error", "-show_entries",
-       "format=format_name,duration,start_time:stream=codec_type,width,height:stream_tags="
+       "format=format_name,duration,start_time:stream=codec_type,width,height,channels,channel_layout:stream_tags="
        "rotate:stream_side_data=rotation",
        "-of", "json", FileArgument(path)},
       options);
@@ -157,7 +157,12 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   for (const auto& stream : info["streams"]) {
     const std::string type = stream.value("codec_type", "");
     if (type == "video" && !video) video = &stream;
-    if (type == "audio") clip.has_audio = true;
+    if (type == "audio" && !clip.has_audio) {
+      // The first sound stream, the one that plays.
+      clip.has_audio = true;
+      clip.audio_channels = stream.value("channels", 0);
+      clip.channel_layout = stream.value("channel_layout", "");
+    }
   }
   if (!video) {
     Unreadable(clip, clip.has_audio ? "has no picture, only sound" : "holds no video stream");

@@ -27,6 +27,8 @@ struct ClipInfo {
   int64_t duration_ms = 0;   // the container's duration
   double start_seconds = 0;  // the container's first timestamp
   bool has_audio = false;
+  int32_t audio_channels = 0;  // of the first sound stream
+  std::string channel_layout;  // ffmpeg's name of it ("mono", "stereo", "5.1"), or ""
 };
 
 // Reads what ffprobe tells of `path`; raises HostError naming `where` and the file when it is

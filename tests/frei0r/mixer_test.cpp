@@ -111,7 +111,7 @@ TEST(Frei0rMixer, DescribesItselfAsABgraMixer) {
     EXPECT_EQ(std::string(info.name), std::string("mervo_") + effect);
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_MIXER2);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_BGRA8888);
-    EXPECT_EQ(info.num_params, 17);
+    EXPECT_EQ(info.num_params, 18);
   }
 }
 

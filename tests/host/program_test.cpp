@@ -304,7 +304,7 @@ TEST_F(BadInputTest, RenderRefusesWithOneClearLine) {
       {{"render", water, from, to}, "render needs -o OUT"},
       // What the command-line parser itself refuses reads and exits the same way.
       {{"render", water, from, to, "--fps", "0", "-o", out},
-       "--fps: Value 0 not in range 1 to 1000 (see mervo render --help)"},
+       "--fps \"0\" is not a frame rate"},
       {{"render", water, from, to, "--frobnicate", "-o", out}, "--frobnicate"},
       {{"render", water, from, to, "--duration", "soon", "-o", out}, "--duration"},
       {{"frobnicate", from}, "unknown command \"frobnicate\"; the commands are render, play,"},
