@@ -99,8 +99,8 @@ void SupplyBuiltInCast(const Effect& effect, MervoAsset* asset, HostCast& cast,
       const std::string kind = effect.FindField("Mode")->captions[size_t(mode)];
       throw HostError(effect.ShortName() + " \"" + kind + "\" draws with a picture, but the cast " +
                       "has no member \"" + named + "\": pass " + cast_option +
-                      " (a PNG, JPEG or BMP), or name no member for the built-in " +
-                      picture->description);
+                      " (a PNG, JPEG or BMP), or name no member to draw with the built-in one (" +
+                      picture->description + ")");
     }
   }
   AddToCast(cast, *picture);

@@ -125,7 +125,9 @@ void PlanClipTime(const Movie& movie, MoviePlan& plan,
     if (i > 0 && IsTransition(movie, i - 1)) item.before = plan.items[i - 1].shared;
     if (IsTransition(movie, i + 1)) item.after = plan.items[i + 1].shared;
     item.frames = std::max(item.frames, item.before + item.after);
-    const int64_t needed_ms = movie.fps.MsOfFrame(item.frames);
+    // The clip holds its last frame only when an output frame starts at or after its end: at
+    // 29.97 a second, 120 frames of a 4000 ms clip start before 3971 ms.
+    const int64_t needed_ms = movie.fps.MsOfFrame(std::max<int64_t>(item.frames - 1, 0)) + 1;
     const int64_t rest = item.clip.duration_ms - movie.score[i].in;
     if (needed_ms > rest && warn) {
       warn(item.clip.where + ": " + item.clip.path + " has " + std::to_string(rest) +

@@ -8,7 +8,10 @@
 namespace host::studio {
 
 PreviewRun::PreviewRun(const PreviewScene& scene)
-    : scene_(scene), times_(StepTimesAtFps(scene.duration, scene.fps)), stage_(*scene.from) {}
+    : scene_(scene),
+      times_(StepTimesAtFps(scene.duration, scene.fps)),
+      told_(EaseSteps(scene.easing, times_, scene.duration)),
+      stage_(*scene.from) {}
 
 PreviewRun::~PreviewRun() {
   End();
@@ -62,13 +65,14 @@ const Picture& PreviewRun::ToAt(int32_t elapsed) const {
 }
 
 void PreviewRun::Step() {
+  const int32_t told = told_[step_];
   const int32_t elapsed = times_[step_++];
   const MervoSurface source = SourceSurfaceOf(ToAt(elapsed));
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);
   int32_t finished = 0;
   const MervoResult result = transition_->vtbl->step(transition_.get(), &source, &stage, &rect,
-                                                     elapsed, scene_.duration, &finished);
+                                                     told, scene_.duration, &finished);
   if (MERVO_FAILED(result)) {
     error_ =
         "step at " + std::to_string(elapsed) + " ms: " + TransitionError(transition_.get(), result);

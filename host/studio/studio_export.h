@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/lib/easing.h"
 #include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 #include "host/lib/plugin.h"
@@ -22,6 +23,7 @@ struct ExportRequest {
   int32_t duration = 2000;
   FrameRate fps = 30;
   std::string out;  // as for render -o: folder/, .y4m, .mp4, .webm, .mkv, .gif
+  Easing easing = {};
 };
 
 // Answers what was written, with a note when the transition failed part way (the video then
