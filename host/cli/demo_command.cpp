@@ -116,14 +116,34 @@ std::vector<size_t> ColumnSteps(const std::vector<int32_t>& elapsed, int32_t dur
 
 constexpr const char* kCastFolder = "cast";
 
+// A picture with alpha over a grey checkerboard, so that a PNG of RGB shows what is clear.
+Picture OverCheckerboard(Picture picture) {
+  if (!picture.has_alpha) return picture;
+  for (int32_t y = 0; y < picture.height; ++y) {
+    uint32_t* row = picture.Row(y);
+    for (int32_t x = 0; x < picture.width; ++x) {
+      const uint32_t under = (x / 8 + y / 8) % 2 ? 0x606060u : 0x909090u;
+      const uint32_t alpha = row[x] >> 24;
+      uint32_t blended = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t over = row[x] >> shift & 0xFF, back = under >> shift & 0xFF;
+        blended |= ((over * alpha + back * (255 - alpha) + 127) / 255) << shift;
+      }
+      row[x] = blended;
+    }
+  }
+  picture.has_alpha = false;
+  return picture;
+}
+
 // The built-in cast pictures, for the index to show.
 void WriteBuiltInPictures(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir / kCastFolder, error);
   if (error) throw HostError("cannot write into " + (dir / kCastFolder).string() + ": " + error.message());
   for (const BuiltInPicture* picture : BuiltInPictures()) {
-    WritePng((dir / kCastFolder / (std::string(picture->member) + ".png")).string(), picture->draw(),
-             kPngDefault);
+    WritePng((dir / kCastFolder / (std::string(picture->member) + ".png")).string(),
+             OverCheckerboard(picture->draw()), kPngDefault);
   }
 }
 
