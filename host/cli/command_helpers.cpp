@@ -116,8 +116,9 @@ Easing OutputOptions::Curve() const {
 
 void AddFpsOption(CLI::App& cmd, OutputOptions& o, const std::string& what) {
   cmd.add_option("--fps", o.fps,
-                 what + ": a whole number, a fraction or a decimal (25, 30000/1001, 29.97; "
-                        "29.97, 23.976 and 59.94 are NTSC's N*1000/1001), written exactly")
+                 what +
+                     ": a whole number, a fraction or a decimal (25, 30000/1001, 29.97; "
+                     "29.97, 23.976 and 59.94 are NTSC's N*1000/1001), written exactly")
       ->capture_default_str();
 }
 

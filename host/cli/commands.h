@@ -67,8 +67,8 @@ struct OutputOptions {
   EncoderOptions encoder;
   std::string easing;
 
-  FrameRate Rate() const;      // raises HostError for a bad --fps
-  Easing Curve() const;        // linear without --easing; raises HostError for a bad one
+  FrameRate Rate() const;  // raises HostError for a bad --fps
+  Easing Curve() const;    // linear without --easing; raises HostError for a bad one
 };
 void AddFpsOption(CLI::App& command, OutputOptions& options, const std::string& what);
 void AddEncoderOptions(CLI::App& command, OutputOptions& options);

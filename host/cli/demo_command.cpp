@@ -28,7 +28,6 @@ namespace {
 const std::pair<const char*, int32_t> kShowcaseSettings[] = {
     {"SizeX", 8}, {"SizeY", 6}, {"Deformation", 40}, {"DrawBorder", 1}};
 
-
 struct DemoOptions {
   std::string dir = "demo";
   std::string size = "320x240";
@@ -140,7 +139,8 @@ Picture OverCheckerboard(Picture picture) {
 void WriteBuiltInPictures(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir / kCastFolder, error);
-  if (error) throw HostError("cannot write into " + (dir / kCastFolder).string() + ": " + error.message());
+  if (error)
+    throw HostError("cannot write into " + (dir / kCastFolder).string() + ": " + error.message());
   for (const BuiltInPicture* picture : BuiltInPictures()) {
     WritePng((dir / kCastFolder / (std::string(picture->member) + ".png")).string(),
              OverCheckerboard(picture->draw()), kPngDefault);
@@ -288,12 +288,9 @@ int Demo(const CommonOptions& common, const DemoOptions& o) {
     for (size_t k = 0; k < kinds.size(); ++k) {
       char prefix[24];
       std::snprintf(prefix, sizeof prefix, "%02zu-", k);
-      KindResult kind{kinds[k],
-                      int32_t(k),
-                      Slug(effect.ShortName()) + "/" + prefix + Slug(kinds[k]),
-                      video,
-                      {},
-                      CastNote(effect, int32_t(k))};
+      KindResult kind{
+          kinds[k], int32_t(k), Slug(effect.ShortName()) + "/" + prefix + Slug(kinds[k]),
+          video,    {},         CastNote(effect, int32_t(k))};
       if (video) kind.media += ".mp4";
       HostMember holder;
       const AssetPtr asset = OpenAsset(*plugin, effect.asset_class, &holder, std::nullopt, "");

@@ -46,7 +46,8 @@ void AddPlayCommand(CLI::App& app, const CommonOptions& common, CommandRun& run)
       "play",
       "Play a movie: each picture of its score for its duration, each clip from its in-point, "
       "and the transitions between them, at the movie's frame rate; a transition beside a clip "
-      "runs in the clip's time, and the clips' sound crosses over it. A transition that fails leaves "
+      "runs in the clip's time, and the clips' sound crosses over it. A transition that fails "
+      "leaves "
       "nothing behind. Without -o the movie goes to NAME.mp4 (or to the folder NAME/ when ffmpeg "
       "is not installed).");
   cmd->add_option("MOVIE", options->movie, "The movie file (JSON)")->required();

@@ -117,8 +117,8 @@ struct Ends {
     }
     if (IsPictureFile(to.path)) {
       if (o.to_time) throw HostError("--to-time needs a video TO; " + o.to + " is a picture");
-      target =
-          FitToStage(ReadPicture(to.path, "TO"), stage.width, stage.height, "TO picture " + to.path);
+      target = FitToStage(ReadPicture(to.path, "TO"), stage.width, stage.height,
+                          "TO picture " + to.path);
     } else {
       to_clip = ProbeClip(to.path, "TO");
       to_time = o.to_time.value_or(to.in_ms.value_or(0));

@@ -60,9 +60,9 @@ struct ParameterValues {
 
 // What the values ask of a run: the transition's parameters, and where it runs.
 struct RunSettings : TransitionParameters {
-  uint32_t seed = 0;                           // ms after midnight
-  double start = 0;                            // seconds of the host's time
-  std::optional<double> fps;                   // empty: learned from the calls
+  uint32_t seed = 0;          // ms after midnight
+  double start = 0;           // seconds of the host's time
+  std::optional<double> fps;  // empty: learned from the calls
 };
 
 // Raises HostError naming the parameter, the value and what would be valid.

@@ -127,7 +127,8 @@ AudioLayout WidestLayout(const std::vector<AudioPiece>& pieces) {
   }
   if (widest.channels <= 0) return AudioLayout{};
   // A stream that names no layout: ffmpeg's usual one for its channels.
-  if (widest.name.empty() && widest.channels <= 2) widest.name = widest.channels == 1 ? "mono" : "stereo";
+  if (widest.name.empty() && widest.channels <= 2)
+    widest.name = widest.channels == 1 ? "mono" : "stereo";
   return widest;
 }
 

@@ -23,7 +23,7 @@ struct KindPicture {
   const BuiltInPicture* picture;
 };
 const KindPicture kKindPictures[] = {
-    {"MervoWater", "Circles", &kDrop},   {"MervoWater", "Rain", &kDrop},
+    {"MervoWater", "Circles", &kDrop},    {"MervoWater", "Rain", &kDrop},
     {"MervoWater", "Reflect", &kTexture}, {"MervoWater", "blur", &kTexture},
     {"MervoEarth", "Break", &kTexture},   {"MervoFire", "Circle", &kEmber},
 };

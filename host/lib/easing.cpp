@@ -102,7 +102,8 @@ std::optional<Easing> ParseEasing(const std::string& text) {
   const std::string compact = Compact(text);
   if (compact == "linear") return Easing{};
   for (const Named& named : kNamed) {
-    if (compact == named.name) return Easing{named.x1, named.y1, named.x2, named.y2, false, compact};
+    if (compact == named.name)
+      return Easing{named.x1, named.y1, named.x2, named.y2, false, compact};
   }
   return CubicBezier(compact);
 }

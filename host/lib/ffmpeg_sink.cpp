@@ -79,7 +79,8 @@ const Preset* FindPreset(const std::string& name) {
 
 std::string PresetNames() {
   std::string names;
-  for (const Preset& preset : kPresets) names += (names.empty() ? "" : ", ") + std::string(preset.x264);
+  for (const Preset& preset : kPresets)
+    names += (names.empty() ? "" : ", ") + std::string(preset.x264);
   return names;
 }
 
@@ -88,19 +89,18 @@ std::vector<std::string> VideoArguments(const Format& format, const EncoderOptio
   std::vector<std::string> args;
   switch (format.codec) {
     case Codec::kX264:
-      args = {"-c:v",    "libx264",
-              "-preset", preset.x264,
-              "-crf",    std::to_string(encoder.crf.value_or(kDefaultX264Crf)),
-              "-pix_fmt", "yuv420p"};
+      args = {"-c:v",      "libx264", "-preset",
+              preset.x264, "-crf",    std::to_string(encoder.crf.value_or(kDefaultX264Crf)),
+              "-pix_fmt",  "yuv420p"};
       break;
     case Codec::kVp9:
-      args = {"-c:v",       "libvpx-vp9",
-              "-crf",       std::to_string(encoder.crf.value_or(kDefaultVp9Crf)),
-              "-b:v",       "0",
-              "-deadline",  preset.vp9_deadline,
-              "-cpu-used",  std::to_string(preset.vp9_speed),
-              "-row-mt",    "1",
-              "-pix_fmt",   "yuv420p"};
+      args = {"-c:v",      "libvpx-vp9",
+              "-crf",      std::to_string(encoder.crf.value_or(kDefaultVp9Crf)),
+              "-b:v",      "0",
+              "-deadline", preset.vp9_deadline,
+              "-cpu-used", std::to_string(preset.vp9_speed),
+              "-row-mt",   "1",
+              "-pix_fmt",  "yuv420p"};
       break;
     case Codec::kGif:
       args = {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse"};
@@ -131,8 +131,8 @@ std::vector<std::string> SoundInputArguments(const AudioTrack& sound) {
 
 std::vector<std::string> SoundOutputArguments(const Format& format, const AudioTrack& sound) {
   const int32_t kbits = format.sound_kbits_per_channel * sound.layout().channels;
-  return {"-map", "0:v:0", "-map", "1:a:0", "-c:a", format.sound, "-b:a",
-          std::to_string(kbits) + "k"};
+  return {"-map", "0:v:0",      "-map", "1:a:0",
+          "-c:a", format.sound, "-b:a", std::to_string(kbits) + "k"};
 }
 
 class FfmpegSink : public FrameSink {

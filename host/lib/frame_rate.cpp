@@ -38,7 +38,8 @@ std::optional<FrameRate> FromDecimal(const std::string& text, size_t point) {
   for (size_t i = 0; i < fraction.size(); ++i) scale *= 10;
   const int64_t scaled = *w * scale + *f;
   const int64_t ntsc = std::llround(double(scaled) * 1.001 / double(scale));
-  if (*f != 0 && ntsc > 0 && std::llround(double(ntsc) * 1000.0 / 1001.0 * double(scale)) == scaled) {
+  if (*f != 0 && ntsc > 0 &&
+      std::llround(double(ntsc) * 1000.0 / 1001.0 * double(scale)) == scaled) {
     return Reduced(ntsc * 1000, 1001);
   }
   return Reduced(scaled, scale);

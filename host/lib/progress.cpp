@@ -32,8 +32,7 @@ void Progress::Finish() {
   shown_ = false;
 }
 
-std::string Progress::Line(const std::string& label, int64_t done, int64_t total,
-                           double seconds) {
+std::string Progress::Line(const std::string& label, int64_t done, int64_t total, double seconds) {
   constexpr int kWidth = 30;
   total = std::max<int64_t>(total, 1);
   done = std::clamp<int64_t>(done, 0, total);

@@ -135,13 +135,13 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   clip.where = where;
   ChildOptions options;
   options.read_stdout = true;
-  ChildProcess probe(
-      Program("ffprobe", clip),
-      {"ffprobe", "-v", "error", "-show_entries",
-       "format=format_name,duration,start_time:stream=codec_type,width,height,channels,channel_layout:stream_tags="
-       "rotate:stream_side_data=rotation",
-       "-of", "json", FileArgument(path)},
-      options);
+  ChildProcess probe(Program("ffprobe", clip),
+                     {"ffprobe", "-v", "error", "-show_entries",
+                      "format=format_name,duration,start_time:stream=codec_type,width,height,"
+                      "channels,channel_layout:stream_tags="
+                      "rotate:stream_side_data=rotation",
+                      "-of", "json", FileArgument(path)},
+                     options);
   const std::string text = probe.ReadAll();
   if (!ExitedCleanly(probe.Wait())) {
     const std::string reason = probe.LastErrorLine();
@@ -217,8 +217,7 @@ VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, FrameRate fps, int
   // The fps filter gives, for output frame k, the latest frame at or before start + k / fps;
   // the frames move earlier by the lateness allowed (moving the grid instead would cut the
   // clip's last frame off at its end).
-  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) +
-                             "/TB,fps=" + fps.Text() +
+  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) + "/TB,fps=" + fps.Text() +
                              ":round=up:start_time=" + Seconds(clip.start_seconds + in_ms / 1000.0);
   decoder_ = StartDecoder(clip, in_ms, filter);
 }

@@ -217,8 +217,7 @@ void Studio::BuildWindow() {
         static_cast<Studio*>(data)->SetDuration(int32_t(static_cast<Fl_Spinner*>(w)->value()));
       },
       this);
-  easing_choice_ =
-      static_cast<Fl_Choice*>(labelled(new Fl_Choice(kSide, y, kSideW, 26, "Easing")));
+  easing_choice_ = static_cast<Fl_Choice*>(labelled(new Fl_Choice(kSide, y, kSideW, 26, "Easing")));
   std::vector<std::string> easing_names;
   for (const char* name : {"linear", "ease", "ease-in", "ease-out", "ease-in-out"}) {
     easings_.push_back(*ParseEasing(name));

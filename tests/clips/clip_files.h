@@ -28,8 +28,7 @@ double StreamDuration(const std::string& path, const std::string& type);
 std::string StreamCodec(const std::string& path, const std::string& type);
 // Any other entry of the first stream of `type` as ffprobe prints it ("r_frame_rate",
 // "channels", "channel_layout"), or "".
-std::string StreamEntry(const std::string& path, const std::string& type,
-                        const std::string& entry);
+std::string StreamEntry(const std::string& path, const std::string& type, const std::string& entry);
 
 // The numbered PNG frames of a folder (0000.png, 0001.png, ...), in order.
 std::vector<Picture> ReadFrames(const std::string& folder);

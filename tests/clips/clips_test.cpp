@@ -230,8 +230,8 @@ TEST_F(ClipsTest, RotationMetadataIsHonoured) {
 
 TEST_F(ClipsTest, FramesReachTheStageWithZeroInTheFourthByte) {
   // From YUV, ffmpeg's bgr0 rows carry 255 in the byte it calls unused.
-  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=1", "-c:v", "libx264",
-                      Path("yuv.mp4")}));
+  ASSERT_TRUE(Ffmpeg(
+      {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30:d=1", "-c:v", "libx264", Path("yuv.mp4")}));
   const ClipInfo clip = ProbeClip(Path("yuv.mp4"), "TO");
   VideoSource source(clip, 0, 30, kWidth, kHeight);
   for (const Picture* frame : {&source.Frame(0), &source.Frame(40)}) {

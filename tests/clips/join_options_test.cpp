@@ -111,9 +111,8 @@ TEST_F(JoinOptionsTest, EachJunctionTakesItsOwnTransitionOverTheCommonOptions) {
   EXPECT_EQ(RedAt(frames.back(), 0, 0), 59);
 
   // One --transition serves every junction; another count is refused.
-  ExpectRefused({"join", Path("a.mkv"), Path("b.mkv"), Path("c.mkv"), Path("p.png"),
-                 "--transition", "ClipProbeAsset", "--transition", "ClipProbeAsset", "-o",
-                 Path("x.mp4")},
+  ExpectRefused({"join", Path("a.mkv"), Path("b.mkv"), Path("c.mkv"), Path("p.png"), "--transition",
+                 "ClipProbeAsset", "--transition", "ClipProbeAsset", "-o", Path("x.mp4")},
                 "join has 3 junctions between 4 items but 2 --transition options");
 }
 
@@ -137,9 +136,9 @@ TEST_F(JoinOptionsTest, TrimsPlayTheGivenTimesOfAClip) {
 
   // A file whose own name holds "#t=" is that file.
   std::filesystem::copy_file(Path("a.mkv"), Path("odd#t=1.mkv"));
-  const RunResult odd = Probe({"join", Path("odd#t=1.mkv"), Path("p.png"), "--transition",
-                               "ClipProbeAsset", "--duration", "0", "--still", "0", "-o",
-                               Path("odd/")});
+  const RunResult odd =
+      Probe({"join", Path("odd#t=1.mkv"), Path("p.png"), "--transition", "ClipProbeAsset",
+             "--duration", "0", "--still", "0", "-o", Path("odd/")});
   ASSERT_EQ(odd.status, 0) << odd.err;
   const std::vector<Picture> frames = Frames("odd");
   ASSERT_EQ(frames.size(), 60u);
@@ -157,8 +156,8 @@ TEST_F(JoinOptionsTest, RenderTakesTrimsForItsEnds) {
     EXPECT_EQ(RedAt(steps[k], kWidth - 1, 0), 30);
     EXPECT_EQ(RedAt(steps[k], 0, 0), 15 + int(k));
   }
-  ExpectRefused({"render", "ClipProbeAsset", Path("a.mkv#t=1"), Path("b.mkv"), "--from-time",
-                 "100", "-o", Path("x/")},
+  ExpectRefused({"render", "ClipProbeAsset", Path("a.mkv#t=1"), Path("b.mkv"), "--from-time", "100",
+                 "-o", Path("x/")},
                 "FROM: " + Path("a.mkv#t=1") + " is trimmed and --from-time is given");
 }
 
@@ -168,13 +167,16 @@ TEST_F(JoinOptionsTest, ItemsAreNamedAsTheyWereTyped) {
     std::string message;
   } cases[] = {
       {{"a.mkv", "gone.mkv"}, "item 2 (" + Path("gone.mkv") + "): cannot read"},
-      {{"a.mkv", "p.png#t=1"}, "item 2 (" + Path("p.png#t=1") + "): " + Path("p.png") +
-                                   " is a picture, which has no time to trim"},
-      {{"a.mkv#t=2,1", "b.mkv"}, "item 1 (" + Path("a.mkv#t=2,1") + "): " + Path("a.mkv#t=2,1") +
-                                     ": the end 1 is not after the start 2"},
+      {{"a.mkv", "p.png#t=1"},
+       "item 2 (" + Path("p.png#t=1") + "): " + Path("p.png") +
+           " is a picture, which has no time to trim"},
+      {{"a.mkv#t=2,1", "b.mkv"},
+       "item 1 (" + Path("a.mkv#t=2,1") + "): " + Path("a.mkv#t=2,1") +
+           ": the end 1 is not after the start 2"},
       {{"a.mkv#t=soon", "b.mkv"}, "\"soon\" is not a time"},
-      {{"a.mkv#t=5", "b.mkv"}, "item 1 (" + Path("a.mkv#t=5") + "): " + Path("a.mkv") +
-                                   " is 2000 ms long: the in-point 5000 ms is past its end"},
+      {{"a.mkv#t=5", "b.mkv"},
+       "item 1 (" + Path("a.mkv#t=5") + "): " + Path("a.mkv") +
+           " is 2000 ms long: the in-point 5000 ms is past its end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -217,8 +219,8 @@ TEST_F(JoinOptionsTest, TheStageTakesTheGivenSize) {
   ASSERT_EQ(render.status, 0) << render.err;
   EXPECT_EQ(Frames("r").at(0).width, 20);
   EXPECT_EQ(Frames("r").at(0).height, 10);
-  ExpectRefused({"join", Path("a.mkv"), Path("b.mkv"), "--transition", "ClipProbeAsset",
-                 "--stage", "1920x", "-o", Path("x.mp4")},
+  ExpectRefused({"join", Path("a.mkv"), Path("b.mkv"), "--transition", "ClipProbeAsset", "--stage",
+                 "1920x", "-o", Path("x.mp4")},
                 "--stage \"1920x\" is not of the form WxH");
 }
 
@@ -253,8 +255,9 @@ TEST_F(JoinOptionsTest, FrameRatesAreWrittenExactly) {
 
 TEST_F(JoinOptionsTest, CrfAndPresetReachTheEncoder) {
   const auto render = [&](const std::string& out, std::vector<std::string> more) {
-    std::vector<std::string> args = {"render", "ClipProbeAsset", Path("p.png"), Path("q.png"),
-                                     "--duration", "300", "-o", Path(out)};
+    std::vector<std::string> args = {"render",      "ClipProbeAsset", Path("p.png"),
+                                     Path("q.png"), "--duration",     "300",
+                                     "-o",          Path(out)};
     args.insert(args.end(), more.begin(), more.end());
     const RunResult run = Probe(args);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -296,8 +299,8 @@ TEST_F(JoinOptionsTest, CrfAndPresetReachTheEncoder) {
 }
 
 TEST_F(JoinOptionsTest, SoundKeepsTheClipsChannelLayout) {
-  ASSERT_TRUE(Ffmpeg({"-i", Path("b.mkv"), "-ac", "2", "-c:v", "copy", "-c:a", "pcm_s16le",
-                      Path("stereo.mkv")}));
+  ASSERT_TRUE(Ffmpeg(
+      {"-i", Path("b.mkv"), "-ac", "2", "-c:v", "copy", "-c:a", "pcm_s16le", Path("stereo.mkv")}));
   struct Case {
     std::vector<std::string> items;
     std::string out;
@@ -324,8 +327,9 @@ TEST_F(JoinOptionsTest, SoundKeepsTheClipsChannelLayout) {
 TEST_F(JoinOptionsTest, EasingMapsTheTimeTheEngineSeesAndTheClipKeepsItsPace) {
   // Steps every 100 ms of a 1000 ms run; TO (30 fps) plays its frame 3k at step k.
   const auto render = [&](const std::string& out, const std::string& easing) {
-    std::vector<std::string> args = {"render", "ClipProbeAsset", Path("p.png"), Path("b.mkv"),
-                                     "--duration", "1000", "--fps", "10", "-o", Path(out + "/")};
+    std::vector<std::string> args = {"render",     "ClipProbeAsset", Path("p.png"), Path("b.mkv"),
+                                     "--duration", "1000",           "--fps",       "10",
+                                     "-o",         Path(out + "/")};
     if (!easing.empty()) args.insert(args.end(), {"--easing", easing});
     const RunResult run = Probe(args);
     EXPECT_EQ(run.status, 0) << run.err;

@@ -24,10 +24,12 @@ TEST(FrameRates, WholeFractionsAndDecimalsParseToTheRateMeant) {
     const char* text;
     int32_t num, den;
   } cases[] = {
-      {"25", 25, 1},          {"30000/1001", 30000, 1001}, {"60/2", 30, 1},
-      {"29.97", 30000, 1001}, {"23.976", 24000, 1001},     {"59.94", 60000, 1001},
-      {"23.98", 24000, 1001}, {"12.5", 25, 2},             {"30.0", 30, 1},
-      {"29.9", 299, 10},      {"1000", 1000, 1},           {".5", 1, 2},
+      {"25", 25, 1},           {"30000/1001", 30000, 1001},
+      {"60/2", 30, 1},         {"29.97", 30000, 1001},
+      {"23.976", 24000, 1001}, {"59.94", 60000, 1001},
+      {"23.98", 24000, 1001},  {"12.5", 25, 2},
+      {"30.0", 30, 1},         {"29.9", 299, 10},
+      {"1000", 1000, 1},       {".5", 1, 2},
   };
   for (const Case& c : cases) {
     const std::optional<FrameRate> rate = ParseFrameRate(c.text);
@@ -35,8 +37,8 @@ TEST(FrameRates, WholeFractionsAndDecimalsParseToTheRateMeant) {
     EXPECT_EQ(rate->num, c.num) << c.text;
     EXPECT_EQ(rate->den, c.den) << c.text;
   }
-  for (const char* bad : {"", "0", "-25", "1001", "30/0", "0/1001", "x", "29.97.1", "30fps",
-                          "1/-2", "+30", "29.", "2002/2"}) {
+  for (const char* bad : {"", "0", "-25", "1001", "30/0", "0/1001", "x", "29.97.1", "30fps", "1/-2",
+                          "+30", "29.", "2002/2"}) {
     EXPECT_FALSE(ParseFrameRate(bad)) << bad;
   }
   EXPECT_EQ(FrameRate(30000, 1001).Text(), "30000/1001");
@@ -110,10 +112,10 @@ TEST(Easing, TheKeywordsAreCssCurvesAndMeetTheirPoints) {
   EXPECT_NEAR(ParseEasing("cubic-bezier(0,0,1,1)")->At(0.37), 0.37, 1e-12);
   EXPECT_EQ(ParseEasing("cubic-bezier(0.1, .7,1, 0.1)")->text, "cubic-bezier(0.1,0.7,1,0.1)");
 
-  for (const char* bad : {"", "bounce", "ease-inout", "cubic-bezier(1.1,0,0.5,1)",
-                          "cubic-bezier(-0.1,0,0.5,1)", "cubic-bezier(0.1,0.2,0.3)",
-                          "cubic-bezier(0.1,0.2,0.3,0.4,0.5)", "cubic-bezier(a,0,1,1)",
-                          "cubic-bezier(0.1,0.2,0.3,0.4", "steps(4)", "cubic-bezier(0,nan,1,1)"}) {
+  for (const char* bad :
+       {"", "bounce", "ease-inout", "cubic-bezier(1.1,0,0.5,1)", "cubic-bezier(-0.1,0,0.5,1)",
+        "cubic-bezier(0.1,0.2,0.3)", "cubic-bezier(0.1,0.2,0.3,0.4,0.5)", "cubic-bezier(a,0,1,1)",
+        "cubic-bezier(0.1,0.2,0.3,0.4", "steps(4)", "cubic-bezier(0,nan,1,1)"}) {
     EXPECT_FALSE(ParseEasing(bad)) << bad;
   }
 }
@@ -146,9 +148,9 @@ TEST(Easing, StepsKeepTheirEndsAndStayWithinTheRun) {
 // ---- transitions in one word ---------------------------------------------------------------
 
 TEST(TransitionSpecs, TheEffectTheKindAndNamedSettings) {
-  const TransitionSpec puzzle =
-      ParseTransitionSpec("Earth:Puzzle,pieces=8x6,border,duration=500,easing=cubic-bezier(0.4, "
-                          "0,0.2,1),deformation=30");
+  const TransitionSpec puzzle = ParseTransitionSpec(
+      "Earth:Puzzle,pieces=8x6,border,duration=500,easing=cubic-bezier(0.4, "
+      "0,0.2,1),deformation=30");
   EXPECT_EQ(puzzle.effect, "Earth");
   const TransitionParameters& p = puzzle.parameters;
   EXPECT_EQ(p.settings.kind, "Puzzle");
@@ -258,7 +260,8 @@ TEST(Trims, MediaFragmentTimes) {
 // ---- progress ------------------------------------------------------------------------------
 
 TEST(ProgressLine, TellsTheShareThePaceAndTheTimeLeft) {
-  EXPECT_EQ(Progress::Line("join", 0, 300, 0.0), "join [..............................]   0% 0/300");
+  EXPECT_EQ(Progress::Line("join", 0, 300, 0.0),
+            "join [..............................]   0% 0/300");
   // 120 frames in 4 s: 30 a second, 180 left take 6 s.
   EXPECT_EQ(Progress::Line("join", 120, 300, 4.0),
             "join [############..................]  40% 120/300, 30.0 frames/s, 0:06 left");

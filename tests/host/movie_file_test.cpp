@@ -84,7 +84,8 @@ TEST_F(MovieFileTest, RefusalsNameTheFieldAndTheTransition) {
       {"{\"format\": ", "is not valid JSON"},
       {"[]", "the movie must be a JSON object"},
       {R"({"format": "other", "version": 1})", "format: must be \"mervo-movie\""},
-      {R"({"format": "mervo-movie", "version": 3})", "version: version 3 is not known (1 and 2 are)"},
+      {R"({"format": "mervo-movie", "version": 3})",
+       "version: version 3 is not known (1 and 2 are)"},
       {R"({"format": "mervo-movie", "version": 1, "score": []})", "stage: is missing"},
       {R"({"format": "mervo-movie", "version": 1, "stage": {"width": 0, "height": 6}, "score": []})",
        "stage.width: 0 is out of range"},
@@ -133,9 +134,8 @@ TEST_F(MovieFileTest, RefusalsNameTheFieldAndTheTransition) {
 
 TEST_F(MovieFileTest, RatesAndEasingAreReadAndOldMoviesLackThem) {
   const std::string frame = R"({"frame": "a.png"})";
-  const std::string eased =
-      "[" + frame + "," + Transition(R"(, "easing": "ease-in-out")") + "," + frame + "," +
-      Transition("") + "," + frame + "]";
+  const std::string eased = "[" + frame + "," + Transition(R"(, "easing": "ease-in-out")") + "," +
+                            frame + "," + Transition("") + "," + frame + "]";
   struct Case {
     std::string extra;
     int32_t num, den;

@@ -110,15 +110,16 @@ TEST_F(ProgramTest, KindsThatDrawWithAPictureWorkWithoutACast) {
     const char* kind;
     const char* same_as;
   } kinds[] = {
-      {"Water", "Circles", "a-drop.png"},   {"Water", "Rain", "a-drop.png"},
+      {"Water", "Circles", "a-drop.png"},    {"Water", "Rain", "a-drop.png"},
       {"Water", "Reflect", "a-texture.png"}, {"Water", "blur", "a-texture.png"},
       {"Earth", "Break", "a-texture.png"},   {"Fire", "Circle", "an-ember.png"},
   };
   const auto render = [&](const std::string& spec, const std::string& out,
                           std::vector<std::string> more) {
-    std::vector<std::string> args = {"render",  spec,     Path("big-from.png"), Path("big-to.png"),
-                                     "--quiet", "--seed", "77",                 "--elapsed",
-                                     "0,600,1200,2000", "-o", Path(out)};
+    std::vector<std::string> args = {
+        "render", spec, Path("big-from.png"), Path("big-to.png"), "--quiet",
+        "--seed", "77", "--elapsed",          "0,600,1200,2000",  "-o",
+        Path(out)};
     args.insert(args.end(), more.begin(), more.end());
     return RunMervo(args);
   };
@@ -136,16 +137,18 @@ TEST_F(ProgramTest, KindsThatDrawWithAPictureWorkWithoutACast) {
     EXPECT_TRUE(ReadFile(Path("built-in/" + middle)) == ReadFile(Path("given/" + middle)));
     EXPECT_TRUE(ReadFile(Path("built-in/" + middle)) != ReadFile(Path("red/" + middle)));
     EXPECT_FALSE(SamePixels(ReadPicture(Path("big-from.png"), "from"), Path("built-in/" + middle)));
-    for (const char* folder : {"built-in", "given", "red"}) std::filesystem::remove_all(Path(folder));
+    for (const char* folder : {"built-in", "given", "red"})
+      std::filesystem::remove_all(Path(folder));
   }
   // A member the cast does not hold says so, and what to pass.
   const std::vector<std::string> before = List();
   const RunResult missing = render("Water:Reflect", "x.mp4", {"--member", "spray"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err,
-            "mervo: Water \"Reflect\" draws with a picture, but the cast has no member \"spray\": "
-            "pass --cast FILE (a PNG, JPEG or BMP), or name no member to draw with the built-in one "
-            "(a rippled texture that tiles, 128 x 128)\n");
+  EXPECT_EQ(
+      missing.err,
+      "mervo: Water \"Reflect\" draws with a picture, but the cast has no member \"spray\": "
+      "pass --cast FILE (a PNG, JPEG or BMP), or name no member to draw with the built-in one "
+      "(a rippled texture that tiles, 128 x 128)\n");
   EXPECT_EQ(List(), before);
 }
 
@@ -371,8 +374,7 @@ TEST_F(BadInputTest, RenderRefusesWithOneClearLine) {
       {{"render", water, from, to, "-o", Path("out.txt")}, "the output must be a folder"},
       {{"render", water, from, to}, "render needs -o OUT"},
       // What the command-line parser itself refuses reads and exits the same way.
-      {{"render", water, from, to, "--fps", "0", "-o", out},
-       "--fps \"0\" is not a frame rate"},
+      {{"render", water, from, to, "--fps", "0", "-o", out}, "--fps \"0\" is not a frame rate"},
       {{"render", water, from, to, "--frobnicate", "-o", out}, "--frobnicate"},
       {{"render", water, from, to, "--duration", "soon", "-o", out}, "--duration"},
       {{"frobnicate", from}, "unknown command \"frobnicate\"; the commands are render, play,"},
