@@ -25,8 +25,9 @@ struct RunRequest {
   // frames (the clip's own frame follows in their place), one frame for each of them even
   // when the transition fails early.
   bool in_clip_time = false;
-  // What the engine is told at each step: the elapsed times through an easing curve
-  // (EaseSteps); null: the elapsed times themselves. The source still follows `elapsed`.
+  // What the engine is told at each step, as many as `elapsed`: the elapsed times through an
+  // easing curve (EaseSteps); null: the elapsed times themselves. The source still follows
+  // `elapsed`.
   const std::vector<int32_t>* engine_elapsed = nullptr;
 };
 
