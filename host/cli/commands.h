@@ -13,7 +13,7 @@
 #include "host/lib/frame_sink.h"
 #include "host/lib/host_objects.h"
 #include "host/lib/settings_options.h"
-#include "host/lib/transition_spec.h"
+#include "host/lib/transition_argument.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-// mervo join ITEM... --transition SPEC... -o OUT: clips and pictures one after another with a
+// mervo join ITEM... --transition TRANSITION... -o OUT: clips and pictures one after another with a
 // transition at each junction, made as a movie and played.
 #include <filesystem>
 #include <map>
@@ -129,15 +129,15 @@ class JoinCast {
 
 // One junction's transition as a score item, its asset made from the options with the
 // --transition's own settings on top.
-Json TransitionItem(const Plugin& plugin, const JoinOptions& o, const std::string& spec_text,
+Json TransitionItem(const Plugin& plugin, const JoinOptions& o, const std::string& text,
                     const std::string& label, JoinCast& join_cast) {
   return ForItem(label, [&] {
-    const TransitionSpec spec = ParseTransitionSpec(spec_text);
+    const TransitionArgument argument = ParseTransitionArgument(text);
     TransitionParameters parameters = ParametersOf(o.asset);
     if (o.duration) parameters.duration = o.duration;
     if (!o.output.easing.empty()) parameters.easing = o.output.Curve();
-    parameters.Overlay(spec.parameters);
-    const Effect& effect = plugin.FindEffect(spec.effect);
+    parameters.Overlay(argument.parameters);
+    const Effect& effect = plugin.FindEffect(argument.effect);
     join_cast.Add(parameters.cast, label);
     HostCast cast;
     HostMember holder;
@@ -194,9 +194,9 @@ void Join(const CommonOptions& common, JoinOptions& o) {
   std::vector<std::string> labels;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0) {
-      const std::string& spec = o.transitions[o.transitions.size() == 1 ? 0 : i - 1];
-      labels.push_back("transition " + std::to_string(i) + " (" + spec + ")");
-      score.push_back(TransitionItem(*plugin, o, spec, labels.back(), cast));
+      const std::string& text = o.transitions[o.transitions.size() == 1 ? 0 : i - 1];
+      labels.push_back("transition " + std::to_string(i) + " (" + text + ")");
+      score.push_back(TransitionItem(*plugin, o, text, labels.back(), cast));
     }
     score.push_back(ItemEntry(o, items[i], folder, saved));
     labels.push_back(items[i].label);

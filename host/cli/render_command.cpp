@@ -157,12 +157,12 @@ int Render(const CommonOptions& common, RenderOptions& o) {
   if (o.out.empty()) throw HostError("render needs -o OUT (see mervo render --help)");
   // EFFECT may carry settings of its own, as join's --transition does; they apply over the
   // options.
-  const TransitionSpec spec = ParseTransitionSpec(o.effect);
+  const TransitionArgument argument = ParseTransitionArgument(o.effect);
   TransitionParameters parameters = ParametersOf(o.asset);
   if (o.duration) parameters.duration = o.duration;
   if (!o.output.easing.empty()) parameters.easing = o.output.Curve();
-  parameters.Overlay(spec.parameters);
-  const Effect& effect = plugin->FindEffect(spec.effect);
+  parameters.Overlay(argument.parameters);
+  const Effect& effect = plugin->FindEffect(argument.effect);
   const int32_t duration = parameters.duration.value_or(kDefaultDuration);
   CheckEncoderOptions(o.out, o.output.encoder);
   const FrameRate fps = o.output.Rate();

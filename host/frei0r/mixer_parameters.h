@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/frei0r/frei0r_api.h"
-#include "host/lib/transition_spec.h"
+#include "host/lib/transition_argument.h"
 
 namespace host::frei0r {
 

@@ -11,7 +11,7 @@
 #include "host/lib/host_error.h"
 #include "host/lib/media_fragment.h"
 #include "host/lib/progress.h"
-#include "host/lib/transition_spec.h"
+#include "host/lib/transition_argument.h"
 #include "host/lib/video_source.h"
 
 namespace host {
@@ -147,8 +147,8 @@ TEST(Easing, StepsKeepTheirEndsAndStayWithinTheRun) {
 
 // ---- transitions in one word ---------------------------------------------------------------
 
-TEST(TransitionSpecs, TheEffectTheKindAndNamedSettings) {
-  const TransitionSpec puzzle = ParseTransitionSpec(
+TEST(TransitionArguments, TheEffectTheKindAndNamedSettings) {
+  const TransitionArgument puzzle = ParseTransitionArgument(
       "Earth:Puzzle,pieces=8x6,border,duration=500,easing=cubic-bezier(0.4, "
       "0,0.2,1),deformation=30");
   EXPECT_EQ(puzzle.effect, "Earth");
@@ -162,7 +162,7 @@ TEST(TransitionSpecs, TheEffectTheKindAndNamedSettings) {
   EXPECT_EQ(p.easing->x1, 0.4);
   EXPECT_EQ(p.easing->y2, 1);
 
-  const TransitionSpec fire = ParseTransitionSpec(
+  const TransitionArgument fire = ParseTransitionArgument(
       " Fire : Burning page 2 , start_color=#FF8000,end_color=#0000ff,direction=East,"
       "border=0,cast=spark.png,member=spark,size=20,settings=AAEC");
   EXPECT_EQ(fire.effect, "Fire");
@@ -176,7 +176,7 @@ TEST(TransitionSpecs, TheEffectTheKindAndNamedSettings) {
   EXPECT_EQ(fire.parameters.settings.size, 20);
   EXPECT_EQ(fire.parameters.stored, (std::vector<uint8_t>{0, 1, 2}));
 
-  const TransitionSpec plain = ParseTransitionSpec("Water");
+  const TransitionArgument plain = ParseTransitionArgument("Water");
   EXPECT_EQ(plain.effect, "Water");
   EXPECT_FALSE(plain.parameters.settings.kind);
   EXPECT_FALSE(plain.parameters.easing);
@@ -199,7 +199,7 @@ TEST(TransitionSpecs, TheEffectTheKindAndNamedSettings) {
   };
   for (const Bad& b : bad) {
     try {
-      ParseTransitionSpec(b.text);
+      ParseTransitionArgument(b.text);
       ADD_FAILURE() << b.text << " was taken";
     } catch (const HostError& error) {
       EXPECT_NE(std::string(error.what()).find(b.message), std::string::npos)
@@ -208,7 +208,7 @@ TEST(TransitionSpecs, TheEffectTheKindAndNamedSettings) {
   }
 }
 
-TEST(TransitionSpecs, ASpecsOwnSettingsLieOverTheCommonOnes) {
+TEST(TransitionArguments, ATransitionsOwnSettingsLieOverTheCommonOnes) {
   TransitionParameters common;
   common.settings.kind = "Rain";
   common.settings.size = 10;
@@ -216,7 +216,7 @@ TEST(TransitionSpecs, ASpecsOwnSettingsLieOverTheCommonOnes) {
   common.cast = "drop.png";
   common.stored = std::vector<uint8_t>{9};
   common.stored_from = "common.bin";
-  TransitionParameters own = ParseTransitionSpec("Water:splash,duration=500").parameters;
+  TransitionParameters own = ParseTransitionArgument("Water:splash,duration=500").parameters;
   common.Overlay(own);
   EXPECT_EQ(common.settings.kind, "splash");
   EXPECT_EQ(common.settings.size, 10);

@@ -114,24 +114,24 @@ TEST_F(ProgramTest, KindsThatDrawWithAPictureWorkWithoutACast) {
       {"Water", "Reflect", "a-texture.png"}, {"Water", "blur", "a-texture.png"},
       {"Earth", "Break", "a-texture.png"},   {"Fire", "Circle", "an-ember.png"},
   };
-  const auto render = [&](const std::string& spec, const std::string& out,
+  const auto render = [&](const std::string& transition, const std::string& out,
                           std::vector<std::string> more) {
     std::vector<std::string> args = {
-        "render", spec, Path("big-from.png"), Path("big-to.png"), "--quiet",
-        "--seed", "77", "--elapsed",          "0,600,1200,2000",  "-o",
+        "render", transition, Path("big-from.png"), Path("big-to.png"), "--quiet",
+        "--seed", "77",       "--elapsed",          "0,600,1200,2000",  "-o",
         Path(out)};
     args.insert(args.end(), more.begin(), more.end());
     return RunMervo(args);
   };
   for (const auto& k : kinds) {
-    const std::string spec = std::string(k.effect) + ":" + k.kind;
-    SCOPED_TRACE(spec);
-    const RunResult built_in = render(spec, "built-in/", {});
+    const std::string transition = std::string(k.effect) + ":" + k.kind;
+    SCOPED_TRACE(transition);
+    const RunResult built_in = render(transition, "built-in/", {});
     ASSERT_EQ(built_in.status, 0) << built_in.err;
     EXPECT_EQ(built_in.err, "");
-    const RunResult given = render(spec, "given/", {"--cast", Path(k.same_as)});
+    const RunResult given = render(transition, "given/", {"--cast", Path(k.same_as)});
     ASSERT_EQ(given.status, 0) << given.err;
-    const RunResult red = render(spec, "red/", {"--cast", Path("red.png")});
+    const RunResult red = render(transition, "red/", {"--cast", Path("red.png")});
     ASSERT_EQ(red.status, 0) << red.err;
     const std::string middle = "0002.png";
     EXPECT_TRUE(ReadFile(Path("built-in/" + middle)) == ReadFile(Path("given/" + middle)));

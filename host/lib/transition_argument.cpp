@@ -1,4 +1,4 @@
-#include "host/lib/transition_spec.h"
+#include "host/lib/transition_argument.h"
 
 #include <charconv>
 
@@ -132,20 +132,20 @@ bool SetTransitionParameter(TransitionParameters& parameters, const std::string&
   return false;
 }
 
-TransitionSpec ParseTransitionSpec(const std::string& text) {
+TransitionArgument ParseTransitionArgument(const std::string& text) {
   const std::vector<std::string> parts = SplitSettings(text);
-  TransitionSpec spec;
+  TransitionArgument argument;
   const std::string head = Trimmed(parts.front());
   const size_t colon = head.find(':');
-  spec.effect = Trimmed(head.substr(0, colon));
-  if (spec.effect.empty()) {
+  argument.effect = Trimmed(head.substr(0, colon));
+  if (argument.effect.empty()) {
     throw HostError("\"" + text + "\" names no effect: EFFECT[:KIND][,NAME=VALUE...], e.g. " +
                     "Earth:Puzzle,pieces=8x6,border");
   }
   if (colon != std::string::npos) {
     const std::string kind = Trimmed(head.substr(colon + 1));
     if (kind.empty()) throw HostError("\"" + text + "\" has nothing after the colon (the kind)");
-    spec.parameters.settings.kind = kind;
+    argument.parameters.settings.kind = kind;
   }
   for (size_t i = 1; i < parts.size(); ++i) {
     const std::string part = Trimmed(parts[i]);
@@ -157,12 +157,12 @@ TransitionSpec ParseTransitionSpec(const std::string& text) {
     if (equals == std::string::npos && name != "border") {
       throw HostError("\"" + text + "\": " + name + " needs a value (" + name + "=VALUE)");
     }
-    if (!SetTransitionParameter(spec.parameters, name, value)) {
+    if (!SetTransitionParameter(argument.parameters, name, value)) {
       throw HostError("\"" + text + "\": " + name + " is not a setting; the settings are " +
                       kTransitionParameterNames);
     }
   }
-  return spec;
+  return argument;
 }
 
 }  // namespace host

@@ -36,7 +36,7 @@ extern const char* const kTransitionParameterNames;
 bool SetTransitionParameter(TransitionParameters& parameters, const std::string& name,
                             const std::string& value);
 
-struct TransitionSpec {
+struct TransitionArgument {
   std::string effect;  // the effect's symbol, with or without "Mervo"
   TransitionParameters parameters;
 };
@@ -44,6 +44,6 @@ struct TransitionSpec {
 // "Water", "Water:splash", "Earth:Puzzle,pieces=8x6,border,duration=500": the kind after the
 // colon, then NAME=VALUE settings after commas, a bare NAME meaning NAME=1 (border). Raises
 // HostError saying what is wrong and what would be valid.
-TransitionSpec ParseTransitionSpec(const std::string& text);
+TransitionArgument ParseTransitionArgument(const std::string& text);
 
 }  // namespace host
