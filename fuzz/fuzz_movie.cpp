@@ -62,7 +62,8 @@ void CheckRewrite(const host::Movie& movie) {
     __builtin_trap();
   }
   if (std::memcmp(&edited.class_id, &first.class_id, sizeof first.class_id) != 0 ||
-      edited.duration != first.duration) {
+      edited.duration != first.duration || edited.easing.text != first.easing.text ||
+      !(again.fps == movie.fps)) {
     __builtin_trap();
   }
 }

@@ -9,8 +9,11 @@
 #include <string>
 
 #include "host/lib/asset_settings.h"
+#include "host/lib/frame_rate.h"
+#include "host/lib/frame_sink.h"
 #include "host/lib/host_objects.h"
 #include "host/lib/settings_options.h"
+#include "host/lib/transition_argument.h"
 
 namespace host {
 
@@ -47,10 +50,32 @@ struct AssetOptions {
 };
 void AddAssetOptions(CLI::App& command, AssetOptions& options);
 
-// A new asset of the effect with the options applied, held by `holder`; the cast picture, if
-// any, becomes member 1 of the first library of `cast`, and the asset's CastMemberName.
-AssetPtr PrepareAsset(const Plugin& plugin, const Effect& effect, AssetOptions& options,
+// The options as a transition's parameters (the settings file read), to lay a --transition's
+// own NAME=VALUE settings over.
+TransitionParameters ParametersOf(const AssetOptions& options);
+
+// A new asset of the effect with the parameters applied, held by `holder`; the cast picture,
+// if any, becomes member 1 of the first library of `cast`, and the asset's CastMemberName. A
+// kind that draws with a picture and is given none gets its built-in one.
+AssetPtr PrepareAsset(const Plugin& plugin, const Effect& effect, TransitionParameters parameters,
                       HostCast& cast, HostMember& holder);
+
+// The output options render, join and play share: --fps (a rate such as 30000/1001 or 29.97),
+// --crf and --preset for the video encoder, --easing.
+struct OutputOptions {
+  std::string fps = "30";
+  EncoderOptions encoder;
+  std::string easing;
+
+  FrameRate Rate() const;  // raises HostError for a bad --fps
+  Easing Curve() const;    // linear without --easing; raises HostError for a bad one
+};
+void AddFpsOption(CLI::App& command, OutputOptions& options, const std::string& what);
+void AddEncoderOptions(CLI::App& command, OutputOptions& options);
+void AddEasingOption(CLI::App& command, OutputOptions& options);
+
+// --stage WxH: the size of the stage, for every picture and clip to fit into.
+std::pair<int32_t, int32_t> ParseStage(const std::string& text);
 
 // --seed N: milliseconds after midnight, 0 to 86399999.
 void AddSeedOption(CLI::App& command, std::optional<uint32_t>& seed);

@@ -10,6 +10,7 @@
 #include "host/cli/commands.h"
 #include "host/cli/contact_sheet.h"
 #include "host/lib/asset_settings.h"
+#include "host/lib/built_in_cast.h"
 #include "host/lib/demo_pictures.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/frame_times.h"
@@ -26,8 +27,6 @@ namespace {
 // Settings the demo gives every effect that has them.
 const std::pair<const char*, int32_t> kShowcaseSettings[] = {
     {"SizeX", 8}, {"SizeY", 6}, {"Deformation", 40}, {"DrawBorder", 1}};
-
-constexpr const char* kDropName = "drop";
 
 struct DemoOptions {
   std::string dir = "demo";
@@ -114,12 +113,53 @@ std::vector<size_t> ColumnSteps(const std::vector<int32_t>& elapsed, int32_t dur
   return steps;
 }
 
+constexpr const char* kCastFolder = "cast";
+
+// A picture with alpha over a grey checkerboard, so that a PNG of RGB shows what is clear.
+Picture OverCheckerboard(Picture picture) {
+  if (!picture.has_alpha) return picture;
+  for (int32_t y = 0; y < picture.height; ++y) {
+    uint32_t* row = picture.Row(y);
+    for (int32_t x = 0; x < picture.width; ++x) {
+      const uint32_t under = (x / 8 + y / 8) % 2 ? 0x606060u : 0x909090u;
+      const uint32_t alpha = row[x] >> 24;
+      uint32_t blended = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t over = row[x] >> shift & 0xFF, back = under >> shift & 0xFF;
+        blended |= ((over * alpha + back * (255 - alpha) + 127) / 255) << shift;
+      }
+      row[x] = blended;
+    }
+  }
+  picture.has_alpha = false;
+  return picture;
+}
+
+// The built-in cast pictures, for the index to show.
+void WriteBuiltInPictures(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir / kCastFolder, error);
+  if (error)
+    throw HostError("cannot write into " + (dir / kCastFolder).string() + ": " + error.message());
+  for (const BuiltInPicture* picture : BuiltInPictures()) {
+    WritePng((dir / kCastFolder / (std::string(picture->member) + ".png")).string(),
+             OverCheckerboard(picture->draw()), kPngDefault);
+  }
+}
+
+// Which built-in picture each kind draws with, for the index.
+std::string CastNote(const Effect& effect, int32_t mode) {
+  const BuiltInPicture* picture = BuiltInPictureFor(effect, mode);
+  return picture ? picture->member : "";
+}
+
 struct KindResult {
   std::string caption;
   int32_t mode = 0;
   std::string media;  // relative to DIR: the video, or the folder of frames
   bool video = false;
   std::string error;
+  std::string cast;  // the built-in picture it draws with, if any
 };
 
 struct EffectResult {
@@ -162,7 +202,7 @@ std::string IndexHtml(const std::vector<EffectResult>& effects, const DemoOption
   for (const EffectResult& effect : effects) {
     html << "<a href=\"#" << Slug(effect.name) << "\">" << Html(effect.name) << "</a>";
   }
-  html << "</nav>\n";
+  html << "<a href=\"#cast\">Cast</a></nav>\n";
   for (const EffectResult& effect : effects) {
     html << "<section id=\"" << Slug(effect.name) << "\">\n<h2>" << Html(effect.name)
          << "</h2>\n<div class=\"grid\">\n";
@@ -178,6 +218,7 @@ std::string IndexHtml(const std::vector<EffectResult>& effects, const DemoOption
              << "/final.png\" alt=\"" << Html(kind.caption) << "\"></a>";
       }
       html << "<figcaption><b>" << Html(kind.caption) << "</b><span>kind " << kind.mode
+           << (kind.cast.empty() ? "" : ", draws with " + Html(kind.cast))
            << "</span></figcaption></figure>\n";
     }
     html << "</div>\n<details open><summary>Contact sheet</summary><img class=\"sheet\" src=\""
@@ -185,7 +226,16 @@ std::string IndexHtml(const std::vector<EffectResult>& effects, const DemoOption
          << " contact sheet\"></details>\n"
          << "</section>\n";
   }
-  html << "</body>\n</html>\n";
+  html << "<section id=\"cast\">\n<h2>Built-in cast pictures</h2>\n<p>Kinds that draw with a "
+          "cast member's picture get one of these when none is given (mervo render --cast FILE "
+          "gives your own).</p>\n<div class=\"grid\">\n";
+  for (const BuiltInPicture* picture : BuiltInPictures()) {
+    html << "<figure><img src=\"" << kCastFolder << "/" << picture->member << ".png\" alt=\""
+         << picture->member << "\" style=\"image-rendering: pixelated\"><figcaption><b>"
+         << picture->member << "</b><span>" << Html(picture->description)
+         << "</span></figcaption></figure>\n";
+  }
+  html << "</div>\n</section>\n</body>\n</html>\n";
   return html.str();
 }
 
@@ -211,9 +261,10 @@ int Demo(const CommonOptions& common, const DemoOptions& o) {
   const int32_t w = size->first, h = size->second;
   const Picture from = DuskPicture(w, h);
   const Picture to = CarnivalPicture(w, h);
+  // The kinds that draw with a picture get the built-in ones every host lends them.
   HostCast cast;
   cast.AddLibrary("Internal");
-  cast.AddMember(1, 1, kDropName).SetPicture(DropPicture(std::max(16, h / 5)));
+  WriteBuiltInPictures(dir);
   const std::vector<int32_t> elapsed = StepTimesAtFps(o.duration, o.fps);
   const std::vector<size_t> columns = ColumnSteps(elapsed, o.duration);
 
@@ -237,16 +288,14 @@ int Demo(const CommonOptions& common, const DemoOptions& o) {
     for (size_t k = 0; k < kinds.size(); ++k) {
       char prefix[24];
       std::snprintf(prefix, sizeof prefix, "%02zu-", k);
-      KindResult kind{kinds[k],
-                      int32_t(k),
-                      Slug(effect.ShortName()) + "/" + prefix + Slug(kinds[k]),
-                      video,
-                      {}};
+      KindResult kind{
+          kinds[k], int32_t(k), Slug(effect.ShortName()) + "/" + prefix + Slug(kinds[k]),
+          video,    {},         CastNote(effect, int32_t(k))};
       if (video) kind.media += ".mp4";
       HostMember holder;
       const AssetPtr asset = OpenAsset(*plugin, effect.asset_class, &holder, std::nullopt, "");
       if (mode) SetInt(asset.get(), "Mode", int32_t(k));
-      if (effect.FindField("CastMemberName")) SetString(asset.get(), "CastMemberName", kDropName);
+      SupplyBuiltInCast(effect, asset.get(), cast, "--cast FILE");
       // A new asset's grid is the smallest one; the demo shows a livelier one.
       for (const auto& [name, value] : kShowcaseSettings) {
         if (effect.FindField(name)) SetInt(asset.get(), name, value);

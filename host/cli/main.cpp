@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
   host::InstallInterruptCleanup();
   CLI::App app{
       "mervo: image transitions (Water, Fire, Wind, Earth) from the Mervo plug-in.\n"
-      "Renders one transition between two pictures, plays and edits movies, draws thumbnails "
-      "and renders a demo of every kind."};
+      "Renders one transition between two pictures or clips, joins clips and pictures with a "
+      "transition at each junction (mervo join a.mp4 'b.mp4#t=2,5.5' --transition Water:splash "
+      "-o film.mp4), plays and edits movies, draws thumbnails and renders a demo of every kind."};
   app.require_subcommand(1);
   app.fallthrough();
   host::CommonOptions common;

@@ -15,6 +15,7 @@ struct PlayOptions {
   std::string movie;
   std::string out;
   std::optional<uint32_t> seed;
+  OutputOptions output;
 };
 
 std::string DefaultOutput(const Movie& movie) {
@@ -31,7 +32,10 @@ int Play(const CommonOptions& common, const PlayOptions& o) {
   request.progress = !common.quiet;
   request.label = "play " + std::filesystem::path(movie.path).filename().string();
   request.warn = Warn;
-  return PlayMovie(*plugin, request) ? 1 : 0;
+  request.encoder = o.output.encoder;
+  CheckEncoderOptions(request.out, request.encoder);
+  PlayMovie(*plugin, request);
+  return 0;
 }
 
 }  // namespace
@@ -42,12 +46,14 @@ void AddPlayCommand(CLI::App& app, const CommonOptions& common, CommandRun& run)
       "play",
       "Play a movie: each picture of its score for its duration, each clip from its in-point, "
       "and the transitions between them, at the movie's frame rate; a transition beside a clip "
-      "runs in the clip's time, and the clips' sound crosses over it. Without -o the movie goes to "
-      "NAME.mp4 (or to the folder "
-      "NAME/ when ffmpeg is not installed).");
+      "runs in the clip's time, and the clips' sound crosses over it. A transition that fails "
+      "leaves "
+      "nothing behind. Without -o the movie goes to NAME.mp4 (or to the folder NAME/ when ffmpeg "
+      "is not installed).");
   cmd->add_option("MOVIE", options->movie, "The movie file (JSON)")->required();
   cmd->add_option("-o,--output", options->out,
                   "Folder/ for PNG frames, or a .y4m/.mp4/.webm/.mkv/.gif file");
+  AddEncoderOptions(*cmd, options->output);
   AddSeedOption(*cmd, options->seed);
   cmd->callback(
       [&run, &common, options] { run = [&common, options] { return Play(common, *options); }; });

@@ -13,6 +13,7 @@
 #include "host/lib/frame_times.h"
 #include "host/lib/host_error.h"
 #include "host/lib/image_files.h"
+#include "host/lib/media_fragment.h"
 #include "host/lib/plugin.h"
 #include "host/lib/settings_options.h"
 #include "host/lib/transition_run.h"
@@ -21,11 +22,14 @@
 namespace host {
 namespace {
 
+constexpr int32_t kDefaultDuration = 2000;
+
 struct RenderOptions {
   std::string effect, from, to, out;
   AssetOptions asset;
-  int32_t duration = 2000;
-  int32_t fps = 30;
+  std::optional<int32_t> duration;
+  OutputOptions output;
+  std::string stage;
   std::string elapsed;
   std::optional<uint32_t> seed;
   std::optional<int64_t> from_time, to_time;
@@ -71,40 +75,67 @@ void PrintTiming(const RunOutcome& outcome, double total_seconds) {
                100.0 * (total_seconds - outcome.step_seconds) / total_seconds);
 }
 
-// FROM and TO, pictures or video clips: the stage at the start, and what it leads to (a
-// picture, or a clip playing from its in-point).
+// A trim and a --from-time / --to-time say the same thing: one of them may be given.
+MediaItem EndItem(const std::string& text, const std::string& role,
+                  const std::optional<int64_t>& time, const char* option) {
+  const MediaItem item = ParseMediaItem(text);
+  if (item.trimmed() && time) {
+    throw HostError(role + ": " + text + " is trimmed and " + option +
+                    " is given; say where it plays in one of them");
+  }
+  if (item.trimmed() && IsPictureFile(item.path)) {
+    throw HostError(role + ": " + item.path + " is a picture, which has no time to trim");
+  }
+  return item;
+}
+
+// FROM and TO, pictures or video clips: the stage at the start and what it leads to. A FROM
+// clip plays on under the transition, by default its last `duration` ms before its out-point
+// (or its end); a TO clip plays from its in-point.
 struct Ends {
-  explicit Ends(const RenderOptions& o) {
-    if (IsPictureFile(o.from)) {
+  Ends(const RenderOptions& o, FrameRate fps, int32_t duration) {
+    const MediaItem from = EndItem(o.from, "FROM", o.from_time, "--from-time");
+    const MediaItem to = EndItem(o.to, "TO", o.to_time, "--to-time");
+    std::optional<std::pair<int32_t, int32_t>> size;
+    if (!o.stage.empty()) size = ParseStage(o.stage);
+    if (IsPictureFile(from.path)) {
       if (o.from_time)
         throw HostError("--from-time needs a video FROM; " + o.from + " is a picture");
-      stage = ReadPicture(o.from, "FROM", kStageBytesPerPixel);
+      stage = ReadPicture(from.path, "FROM", kStageBytesPerPixel);
       DropAlpha(stage);
+      if (size) stage = FitToStage(stage, size->first, size->second, "FROM picture " + from.path);
     } else {
-      from_clip = ProbeClip(o.from, "FROM");
-      CheckFits("the stage", from_clip->width, from_clip->height, kStageBytesPerPixel);
-      // By default FROM plays its last --duration ms under the transition.
-      from_time = o.from_time.value_or(std::max<int64_t>(0, from_clip->duration_ms - o.duration));
+      from_clip = ProbeClip(from.path, "FROM");
+      if (!size) size = {from_clip->width, from_clip->height};
+      CheckFits("the stage", size->first, size->second, kStageBytesPerPixel);
+      // By default FROM plays the last `duration` ms before its out-point (or its end) under
+      // the transition, not before its in-point.
+      const int64_t end = from.out_ms.value_or(from_clip->duration_ms);
+      from_time = o.from_time.value_or(
+          std::max<int64_t>(from.in_ms.value_or(0), std::max<int64_t>(0, end - duration)));
       if (from_time > from_clip->duration_ms) {
-        throw HostError("FROM: " + o.from + " is " + std::to_string(from_clip->duration_ms) +
-                        " ms long: --from-time " + std::to_string(from_time) + " is past its end");
+        throw HostError("FROM: " + from.path + " is " + std::to_string(from_clip->duration_ms) +
+                        " ms long: " + (o.from_time ? "--from-time " : "its out-point ") +
+                        std::to_string(from_time) + " is past its end");
       }
-      outgoing = std::make_unique<VideoSource>(*from_clip, from_time, o.fps, from_clip->width,
-                                               from_clip->height);
+      outgoing =
+          std::make_unique<VideoSource>(*from_clip, from_time, fps, size->first, size->second);
       stage = outgoing->Frame(0);
     }
-    if (IsPictureFile(o.to)) {
+    if (IsPictureFile(to.path)) {
       if (o.to_time) throw HostError("--to-time needs a video TO; " + o.to + " is a picture");
-      target = FitToStage(ReadPicture(o.to, "TO"), stage.width, stage.height, "TO picture " + o.to);
+      target = FitToStage(ReadPicture(to.path, "TO"), stage.width, stage.height,
+                          "TO picture " + to.path);
     } else {
-      to_clip = ProbeClip(o.to, "TO");
-      to_time = o.to_time.value_or(0);
-      playing = std::make_unique<VideoSource>(*to_clip, to_time, o.fps, stage.width, stage.height);
+      to_clip = ProbeClip(to.path, "TO");
+      to_time = o.to_time.value_or(to.in_ms.value_or(0));
+      to_out = to.out_ms;
+      playing = std::make_unique<VideoSource>(*to_clip, to_time, fps, stage.width, stage.height);
     }
   }
 
   // FROM's sound from its frame on fades out over the run as TO's fades in.
-  std::unique_ptr<AudioTrack> MixSound(int64_t frames, int32_t fps) const {
+  std::unique_ptr<AudioTrack> MixSound(int64_t frames, FrameRate fps) const {
     const int64_t total = AudioSampleOf(frames, fps);
     std::vector<AudioPiece> pieces;
     if (from_clip) pieces.push_back(AudioPiece{&*from_clip, from_time, 0, total, 0, total});
@@ -116,6 +147,7 @@ struct Ends {
   Picture target;
   std::optional<ClipInfo> from_clip, to_clip;
   int64_t from_time = 0, to_time = 0;
+  std::optional<int64_t> to_out;           // TO's out-point, when trimmed
   std::unique_ptr<VideoSource> playing;   // TO, when a clip
   std::unique_ptr<VideoSource> outgoing;  // FROM, when a clip
 };
@@ -131,56 +163,75 @@ int Render(const CommonOptions& common, RenderOptions& o) {
     throw HostError("render needs EFFECT FROM TO (see mervo render --help)");
   }
   if (o.out.empty()) throw HostError("render needs -o OUT (see mervo render --help)");
-  const Effect& effect = plugin->FindEffect(o.effect);
+  // EFFECT may carry settings of its own, as join's --transition does; they apply over the
+  // options.
+  const TransitionArgument argument = ParseTransitionArgument(o.effect);
+  TransitionParameters parameters = ParametersOf(o.asset);
+  if (o.duration) parameters.duration = o.duration;
+  if (!o.output.easing.empty()) parameters.easing = o.output.Curve();
+  parameters.Overlay(argument.parameters);
+  const Effect& effect = plugin->FindEffect(argument.effect);
+  const int32_t duration = parameters.duration.value_or(kDefaultDuration);
+  CheckEncoderOptions(o.out, o.output.encoder);
+  const FrameRate fps = o.output.Rate();
   const std::vector<int32_t> elapsed =
-      o.elapsed.empty() ? StepTimesAtFps(o.duration, o.fps) : ParseElapsedList(o.elapsed);
+      o.elapsed.empty() ? StepTimesAtFps(duration, fps) : ParseElapsedList(o.elapsed);
+  const std::vector<int32_t> eased =
+      EaseSteps(parameters.easing.value_or(Easing{}), elapsed, duration);
 
-  Ends ends(o);
+  Ends ends(o, fps, duration);
   Picture& stage = ends.stage;
-  if (ends.to_clip && ends.to_time + o.duration > ends.to_clip->duration_ms) {
+  if (ends.to_clip && ends.to_time + duration > ends.to_clip->duration_ms) {
     Warn("TO: " + o.to + " is " + std::to_string(ends.to_clip->duration_ms) +
-         " ms long, shorter than --to-time + --duration (" +
-         std::to_string(ends.to_time + o.duration) + " ms): its last frame holds");
+         " ms long, shorter than its in-point + the duration (" +
+         std::to_string(ends.to_time + duration) + " ms): its last frame holds");
+  } else if (ends.to_out && ends.to_time + duration > *ends.to_out) {
+    Warn("TO: " + o.to + " ends at " + std::to_string(*ends.to_out) +
+         " ms, before its in-point + the duration (" + std::to_string(ends.to_time + duration) +
+         " ms): it plays on past its out-point under the transition");
   }
-  if (ends.from_clip && ends.from_time + o.duration > ends.from_clip->duration_ms) {
+  if (ends.from_clip && ends.from_time + duration > ends.from_clip->duration_ms) {
     Warn("FROM: " + o.from + " is " + std::to_string(ends.from_clip->duration_ms) +
-         " ms long, shorter than --from-time + --duration (" +
-         std::to_string(ends.from_time + o.duration) + " ms): its last frame holds");
+         " ms long, shorter than where it starts playing + the duration (" +
+         std::to_string(ends.from_time + duration) + " ms): its last frame holds");
   }
 
   HostCast cast;
   HostMember holder;
-  const AssetPtr asset = PrepareAsset(*plugin, effect, o.asset, cast, holder);
+  const AssetPtr asset = PrepareAsset(*plugin, effect, parameters, cast, holder);
 
   const int64_t frames = int64_t(elapsed.size()) + 1;
   const std::unique_ptr<AudioTrack> sound =
-      OutputTakesSound(o.out) ? ends.MixSound(frames, o.fps) : nullptr;
-  const std::unique_ptr<FrameSink> sink = OpenFrameSink(
-      o.out, SinkOptions{
-                 .width = stage.width, .height = stage.height, .fps = o.fps, .sound = sound.get()});
-  RunRequest request{asset.get(), &cast, &elapsed, o.duration};
+      OutputTakesSound(o.out) ? ends.MixSound(frames, fps) : nullptr;
+  const std::unique_ptr<FrameSink> sink =
+      OpenFrameSink(o.out, SinkOptions{.width = stage.width,
+                                       .height = stage.height,
+                                       .fps = fps,
+                                       .sound = sound.get(),
+                                       .encoder = o.output.encoder});
+  RunRequest request{asset.get(), &cast, &elapsed, duration};
+  request.engine_elapsed = &eased;
   if (ends.to_clip) {
-    request.source = [&ends, fps = o.fps](int32_t at) -> const Picture& {
+    request.source = [&ends, fps](int32_t at) -> const Picture& {
       return ends.playing->Frame(GridFrameOf(at, fps));
     };
   }
   if (ends.from_clip) {
-    request.old_source = [&ends, fps = o.fps](int32_t at) -> const Picture& {
+    request.old_source = [&ends, fps](int32_t at) -> const Picture& {
       return ends.outgoing->Frame(GridFrameOf(at, fps));
     };
   }
   Progress progress(!common.quiet, "render " + effect.ShortName(), int64_t(elapsed.size()));
   const RunOutcome outcome = RunTransition(*plugin, request, stage, ends.target, *sink, &progress);
+  if (!outcome.error.empty()) {
+    // A transition that broke off is not the transition: nothing is left under OUT.
+    throw HostError(effect.ShortName() + " failed at " + outcome.error);
+  }
   sink->Commit();
   progress.Finish();
   if (o.timing) {
     PrintTiming(outcome,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-  }
-  if (!outcome.error.empty()) {
-    Warn(effect.ShortName() + " failed at " + outcome.error +
-         "; the transition ended there, showing the TO picture (" + sink->Description() + ")");
-    return 1;
   }
   return 0;
 }
@@ -200,9 +251,16 @@ void AddRenderCommand(CLI::App& app, const CommonOptions& common, CommandRun& ru
       ".webm). OUT ending in / (or "
       "a folder) gets 0000.png (the stage after step 0), 0001.png, ... and final.png; .y4m is "
       "written directly; .mp4, .webm, .mkv and .gif go through ffmpeg.");
-  cmd->add_option("EFFECT", o.effect, "Effect by its symbol, with or without Mervo, any case");
-  cmd->add_option("FROM", o.from, "The picture or video on the stage when the transition starts");
-  cmd->add_option("TO", o.to, "The picture or video it leads to");
+  cmd->add_option("EFFECT", o.effect,
+                  "Effect by its symbol, with or without Mervo, any case; optionally with its "
+                  "kind and settings as join's --transition takes them: "
+                  "'Earth:Puzzle,pieces=8x6,border'");
+  cmd->add_option("FROM", o.from,
+                  "The picture or video on the stage when the transition starts; a video "
+                  "trimmed as clip.mp4#t=2,5.5 plays its last --duration ms before 5.5 s");
+  cmd->add_option("TO", o.to,
+                  "The picture or video it leads to; a video trimmed as clip.mp4#t=2 plays from "
+                  "2 s");
   cmd->add_option("--from-time", o.from_time,
                   "Where a video FROM starts playing under the transition, in ms")
       ->check(CLI::NonNegativeNumber);
@@ -212,12 +270,12 @@ void AddRenderCommand(CLI::App& app, const CommonOptions& common, CommandRun& ru
                   "Folder/ for PNG frames, or a .y4m/.mp4/.webm/.mkv/.gif file");
   cmd->add_flag("--list", o.list, "List the registered effects with their kinds and directions");
   AddAssetOptions(*cmd, o.asset);
-  cmd->add_option("--duration", o.duration, "Duration in milliseconds")
-      ->capture_default_str()
+  cmd->add_option("--duration", o.duration, "Duration in milliseconds (2000)")
       ->check(CLI::NonNegativeNumber);
-  cmd->add_option("--fps", o.fps, "Frames a second: step k at k * 1000 div N ms")
-      ->capture_default_str()
-      ->check(CLI::Range(1, 1000));
+  cmd->add_option("--stage", o.stage, "The stage's size, WxH (FROM's size); FROM and TO fit it");
+  AddFpsOption(*cmd, o.output, "Frames a second: step k at the start of frame k, in whole ms");
+  AddEncoderOptions(*cmd, o.output);
+  AddEasingOption(*cmd, o.output);
   cmd->add_option("--elapsed", o.elapsed,
                   "The steps' elapsed times in ms, comma-separated, instead of --fps steps");
   AddSeedOption(*cmd, o.seed);

@@ -7,6 +7,7 @@
 
 #include "host/frei0r/shared_plugin.h"
 #include "host/lib/asset_settings.h"
+#include "host/lib/built_in_cast.h"
 #include "host/lib/host_error.h"
 #include "host/lib/memory_budget.h"
 
@@ -186,6 +187,7 @@ std::unique_ptr<Mixer::Setup> Mixer::NewSetup() const {
   setup->asset = OpenAsset(*setup->plugin, setup->effect->asset_class, &setup->holder,
                            setup->run.stored, "settings");
   ApplySettings(*setup->effect, setup->asset.get(), setup->run.settings, OptionNaming::Parameter);
+  SupplyBuiltInCast(*setup->effect, setup->asset.get(), setup->cast, "the cast parameter");
   // The run starts from the generator as the reset leaves it, whatever else draws later.
   setup->plugin->ResetGenerator(setup->run.seed);
   setup->transition.reset(setup->plugin->CreateTransition(setup->asset.get(), &setup->cast));
@@ -210,6 +212,7 @@ void Mixer::PlanSteps(int64_t elapsed) {
     plan_.push_back(int32_t(at));
   }
   plan_.push_back(int32_t(elapsed));
+  plan_ = EaseSteps(setup_->run.easing.value_or(Easing{}), plan_, setup_->duration);
 }
 
 void Mixer::DrawFrame() {

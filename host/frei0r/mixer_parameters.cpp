@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "host/lib/base64.h"
 #include "host/lib/host_error.h"
 
 namespace host::frei0r {
@@ -33,6 +32,10 @@ constexpr ParameterInfo kParameters[kParameterCount] = {
     {"start", F0R_PARAM_STRING, "The host's time in seconds at which the run begins", "0"},
     {"fps", F0R_PARAM_STRING,
      "Frames a second a replay steps at, or auto to learn them from the host's calls", "30"},
+    {"easing", F0R_PARAM_STRING,
+     "How the progress follows the time: linear, ease, ease-in, ease-out, ease-in-out or "
+     "cubic-bezier(x1,y1,x2,y2)",
+     "linear"},
     {"progress", F0R_PARAM_DOUBLE, "Position in the run, 0 to 1, used when use_progress is set",
      nullptr},
     {"use_progress", F0R_PARAM_BOOL, "Take the position from progress rather than the time",
@@ -76,29 +79,12 @@ ParameterValues::ParameterValues() {
 
 RunSettings ParseRunSettings(const ParameterValues& values) {
   RunSettings run;
-  SettingsOptions& s = run.settings;
-  s.kind = Given(values, kKind);
-  s.direction = Given(values, kDirection);
-  if (Given(values, kSize)) s.size = Integer(values, kSize);
-  if (Given(values, kDeformation)) s.deformation = Integer(values, kDeformation);
-  s.pieces = Given(values, kPieces);
-  if (const std::optional<std::string> border = Given(values, kBorder)) {
-    if (*border != "0" && *border != "1")
-      throw HostError(Named(kBorder, *border) + " is not 0 or 1");
-    s.border = *border == "1";
-  }
-  s.start_color = Given(values, kStartColor);
-  s.end_color = Given(values, kEndColor);
-  s.member = Given(values, kMember);
-  run.cast = values.text[kCast];
-  if (const std::optional<std::string> stored = Given(values, kSettings)) {
-    run.stored = DecodeBase64(*stored);
-    if (!run.stored) throw HostError("settings is not base64 text");
-  }
-  if (Given(values, kDuration)) {
-    run.duration = Integer(values, kDuration);
-    if (*run.duration < 0)
-      throw HostError(Named(kDuration, values.text[kDuration]) + " is negative");
+  // The transition's own parameters, as mervo join's --transition reads them.
+  for (const int parameter : {kKind, kDirection, kSize, kDeformation, kPieces, kBorder, kStartColor,
+                              kEndColor, kCast, kMember, kSettings, kDuration, kEasing}) {
+    if (const std::optional<std::string> text = Given(values, parameter)) {
+      SetTransitionParameter(run, kParameters[parameter].name, *text);
+    }
   }
   const int32_t seed = Integer(values, kSeed);
   if (seed < 0 || seed > 86399999) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/frei0r/frei0r_api.h"
-#include "host/lib/settings_options.h"
+#include "host/lib/transition_argument.h"
 
 namespace host::frei0r {
 
@@ -30,6 +30,7 @@ enum Parameter : int {
   kSeed,
   kStart,
   kFps,
+  kEasing,
   kStringParameters,  // the strings come first; then:
   kProgress = kStringParameters,
   kUseProgress,
@@ -57,15 +58,11 @@ struct ParameterValues {
   bool SameRun(const ParameterValues& other) const { return text == other.text; }
 };
 
-// What the values ask of a run.
-struct RunSettings {
-  SettingsOptions settings;
-  std::string cast;                            // a picture file, or empty
-  std::optional<std::vector<uint8_t>> stored;  // the settings stream, decoded
-  std::optional<int32_t> duration;             // ms; empty: the class's own
-  uint32_t seed = 0;                           // ms after midnight
-  double start = 0;                            // seconds of the host's time
-  std::optional<double> fps;                   // empty: learned from the calls
+// What the values ask of a run: the transition's parameters, and where it runs.
+struct RunSettings : TransitionParameters {
+  uint32_t seed = 0;          // ms after midnight
+  double start = 0;           // seconds of the host's time
+  std::optional<double> fps;  // empty: learned from the calls
 };
 
 // Raises HostError naming the parameter, the value and what would be valid.

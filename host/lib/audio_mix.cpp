@@ -29,14 +29,14 @@ std::string Seconds(double seconds) {
                   std::strerror(error_number));
 }
 
-int OpenTrackFile(int64_t total) {
+int OpenTrackFile(int64_t total, int32_t channels) {
   const char* folder = std::getenv("TMPDIR");
   std::string name = std::string(folder && *folder ? folder : "/tmp") + "/mervo-sound-XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) TrackFailed(errno);
   unlink(name.c_str());
   // Silence everywhere to begin with: a sparse file of zero samples.
-  if (ftruncate(fd, off_t(total * kAudioChannels * sizeof(float))) != 0) {
+  if (ftruncate(fd, off_t(total * channels * sizeof(float))) != 0) {
     const int error = errno;
     close(fd);
     TrackFailed(error);
@@ -45,49 +45,45 @@ int OpenTrackFile(int64_t total) {
 }
 
 // Adds one piece's samples, with its gains, onto what the track holds there.
-void AddPiece(int fd, const AudioPiece& piece, int64_t total) {
+void AddPiece(int fd, const AudioPiece& piece, int64_t total, const AudioLayout& layout) {
+  const int32_t channels = layout.channels;
   const ClipInfo& clip = *piece.clip;
   const int64_t length = std::min(piece.length, total - piece.start);
   if (length <= 0) return;
   ChildOptions options;
   options.read_stdout = true;
-  ChildProcess decoder(FindProgram("ffmpeg"),
-                       {"ffmpeg",
-                        "-hide_banner",
-                        "-loglevel",
-                        "error",
-                        "-nostdin",
-                        "-ss",
-                        Seconds(piece.in_ms / 1000.0),
-                        "-i",
-                        "file:" + clip.path,
-                        "-map",
-                        "0:a:0",
-                        "-vn",
-                        "-t",
-                        Seconds(double(length) / kAudioRate),
-                        "-ac",
-                        std::to_string(kAudioChannels),
-                        "-ar",
-                        std::to_string(kAudioRate),
-                        "-f",
-                        "f32le",
-                        "pipe:1"},
-                       options);
-  std::vector<float> in(size_t(kChunk * kAudioChannels)), mix(in.size());
+  std::vector<std::string> args = {"ffmpeg",
+                                   "-hide_banner",
+                                   "-loglevel",
+                                   "error",
+                                   "-nostdin",
+                                   "-ss",
+                                   Seconds(piece.in_ms / 1000.0),
+                                   "-i",
+                                   "file:" + clip.path,
+                                   "-map",
+                                   "0:a:0",
+                                   "-vn",
+                                   "-t",
+                                   Seconds(double(length) / kAudioRate)};
+  const std::vector<std::string> to_layout = LayoutArguments(layout);
+  args.insert(args.end(), to_layout.begin(), to_layout.end());
+  args.insert(args.end(), {"-ar", std::to_string(kAudioRate), "-f", "f32le", "pipe:1"});
+  ChildProcess decoder(FindProgram("ffmpeg"), args, options);
+  std::vector<float> in(size_t(kChunk * channels)), mix(in.size());
   int64_t done = 0;
   while (done < length) {
     const int64_t want = std::min(kChunk, length - done);
-    const size_t bytes = decoder.Read(in.data(), size_t(want) * kAudioChannels * sizeof(float));
-    const int64_t got = int64_t(bytes / (kAudioChannels * sizeof(float)));
+    const size_t bytes = decoder.Read(in.data(), size_t(want) * channels * sizeof(float));
+    const int64_t got = int64_t(bytes / (channels * sizeof(float)));
     if (got == 0) break;  // the sound ends before the clip's time does: silence after it
-    const off_t at = off_t((piece.start + done) * kAudioChannels * sizeof(float));
-    const size_t size = size_t(got) * kAudioChannels * sizeof(float);
+    const off_t at = off_t((piece.start + done) * channels * sizeof(float));
+    const size_t size = size_t(got) * channels * sizeof(float);
     if (pread(fd, mix.data(), size, at) != ssize_t(size)) TrackFailed(errno ? errno : EIO);
     for (int64_t i = 0; i < got; ++i) {
       const float gain = PieceGain(piece, done + i);
-      for (int32_t c = 0; c < kAudioChannels; ++c) {
-        mix[size_t(i * kAudioChannels + c)] += gain * in[size_t(i * kAudioChannels + c)];
+      for (int32_t c = 0; c < channels; ++c) {
+        mix[size_t(i * channels + c)] += gain * in[size_t(i * channels + c)];
       }
     }
     if (pwrite(fd, mix.data(), size, at) != ssize_t(size)) TrackFailed(errno ? errno : EIO);
@@ -104,8 +100,8 @@ void AddPiece(int fd, const AudioPiece& piece, int64_t total) {
 
 }  // namespace
 
-int64_t AudioSampleOf(int64_t frame, int32_t fps) {
-  return frame * kAudioRate / fps;
+int64_t AudioSampleOf(int64_t frame, FrameRate fps) {
+  return frame * kAudioRate * fps.den / fps.num;
 }
 
 float PieceGain(const AudioPiece& piece, int64_t i) {
@@ -122,13 +118,33 @@ AudioTrack::~AudioTrack() {
   close(fd_);
 }
 
+AudioLayout WidestLayout(const std::vector<AudioPiece>& pieces) {
+  AudioLayout widest{0, ""};
+  for (const AudioPiece& piece : pieces) {
+    const ClipInfo& clip = *piece.clip;
+    if (!clip.has_audio || clip.audio_channels <= widest.channels) continue;
+    widest = AudioLayout{clip.audio_channels, clip.channel_layout};
+  }
+  if (widest.channels <= 0) return AudioLayout{};
+  // A stream that names no layout: ffmpeg's usual one for its channels.
+  if (widest.name.empty() && widest.channels <= 2)
+    widest.name = widest.channels == 1 ? "mono" : "stereo";
+  return widest;
+}
+
+std::vector<std::string> LayoutArguments(const AudioLayout& layout) {
+  if (layout.name.empty()) return {"-ac", std::to_string(layout.channels)};
+  return {"-ch_layout", layout.name};
+}
+
 std::unique_ptr<AudioTrack> MixAudio(const std::vector<AudioPiece>& pieces, int64_t total) {
   bool any = false;
   for (const AudioPiece& piece : pieces) any = any || piece.clip->has_audio;
   if (!any || total <= 0) return nullptr;
-  auto track = std::make_unique<AudioTrack>(OpenTrackFile(total), total);
+  const AudioLayout layout = WidestLayout(pieces);
+  auto track = std::make_unique<AudioTrack>(OpenTrackFile(total, layout.channels), total, layout);
   for (const AudioPiece& piece : pieces) {
-    if (piece.clip->has_audio) AddPiece(track->fd(), piece, total);
+    if (piece.clip->has_audio) AddPiece(track->fd(), piece, total, layout);
   }
   return track;
 }

@@ -35,6 +35,22 @@ double Smooth(double edge0, double edge1, double x) {
   return t * t * (3 - 2 * t);
 }
 
+// A round picture with alpha, clear outside its disc; `shade(x, y, d, centre, radius)` gives
+// each pixel inside, d running from 0 at the centre to 1 at the rim.
+template <class Shade>
+Picture Disc(int32_t size, Shade shade) {
+  Picture p(size, size);
+  p.has_alpha = true;
+  const double centre = (size - 1) / 2.0, radius = size / 2.0;
+  for (int32_t y = 0; y < size; ++y) {
+    for (int32_t x = 0; x < size; ++x) {
+      const double d = std::hypot(x - centre, y - centre) / radius;
+      if (d < 1) p.At(x, y) = shade(x, y, d, centre, radius);
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 Picture DuskPicture(int32_t width, int32_t height) {
@@ -92,21 +108,35 @@ Picture CarnivalPicture(int32_t width, int32_t height) {
 }
 
 Picture DropPicture(int32_t size) {
+  return Disc(size, [](double x, double y, double d, double centre, double radius) {
+    const double highlight =
+        std::exp(-std::pow(std::hypot(x - centre * 0.6, y - centre * 0.6) / (radius * 0.35), 2));
+    const Rgbf c =
+        Lerp(Lerp(Rgbf{40, 110, 220}, Rgbf{150, 210, 255}, d), Rgbf{255, 255, 255}, highlight);
+    return Pack(c, uint32_t(255 * std::pow(1 - d, 0.6)));
+  });
+}
+
+Picture TexturePicture(int32_t size) {
   Picture p(size, size);
-  p.has_alpha = true;
-  const double centre = (size - 1) / 2.0, radius = size / 2.0;
+  const double turn = 2 * kPi / size;
   for (int32_t y = 0; y < size; ++y) {
     for (int32_t x = 0; x < size; ++x) {
-      const double d = std::hypot(x - centre, y - centre) / radius;
-      if (d >= 1) continue;
-      const double highlight =
-          std::exp(-std::pow(std::hypot(x - centre * 0.6, y - centre * 0.6) / (radius * 0.35), 2));
-      const Rgbf c =
-          Lerp(Lerp(Rgbf{40, 110, 220}, Rgbf{150, 210, 255}, d), Rgbf{255, 255, 255}, highlight);
-      p.At(x, y) = Pack(c, uint32_t(255 * std::pow(1 - d, 0.6)));
+      // Whole periods across the tile in every term: the right edge meets the left one.
+      const double ripple = std::sin(turn * (2 * x + y)) + std::sin(turn * (3 * y - x)) +
+                            0.5 * std::sin(turn * (5 * x + 4 * y));
+      const double t = (ripple + 2.5) / 5.0;
+      p.At(x, y) = Pack(Lerp(Rgbf{40, 70, 110}, Rgbf{210, 230, 245}, t));
     }
   }
   return p;
+}
+
+Picture EmberPicture(int32_t size) {
+  return Disc(size, [](double, double, double d, double, double) {
+    const Rgbf c = Lerp(Rgbf{255, 250, 220}, Rgbf{255, 110, 20}, Smooth(0.0, 0.7, d));
+    return Pack(c, uint32_t(255 * std::pow(1 - d, 0.8)));
+  });
 }
 
 }  // namespace host

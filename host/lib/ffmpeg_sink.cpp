@@ -26,49 +26,88 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The muxer and encoder arguments of each format, whether it needs even sizes, and the
-// encoder of its sound (none: the format carries no sound).
+enum class Codec { kX264, kVp9, kGif };
+
+// Each format: its muxer and video codec, arguments of its own, whether it needs even sizes,
+// and the encoder of its sound and its bit rate for each channel (none: no sound).
 struct Format {
   const char* extension;
   const char* muxer;
-  std::vector<std::string> encoder;
+  Codec codec;
+  std::vector<std::string> extra;
   bool even_sizes;
-  std::vector<std::string> sound = {};
-  bool threaded_scale = true;  // false where the arguments hold a filter graph of their own
+  const char* sound = nullptr;
+  int32_t sound_kbits_per_channel = 0;
 };
 
 const Format* FormatOf(const std::string& path) {
   static const std::vector<Format> formats = {
-      {".mp4",
-       "mp4",
-       {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
-        "+faststart"},
-       true,
-       {"-c:a", "aac", "-b:a", "192k"}},
-      {".mkv",
-       "matroska",
-       {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"},
-       true,
-       {"-c:a", "aac", "-b:a", "192k"}},
-      {".webm",
-       "webm",
-       {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
-        "-row-mt", "1", "-pix_fmt", "yuv420p"},
-       true,
-       {"-c:a", "libopus", "-b:a", "128k"}},
-      {".gif",
-       "gif",
-       {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse", "-loop",
-        "0"},
-       false,
-       {},
-       false},
+      {".mp4", "mp4", Codec::kX264, {"-movflags", "+faststart"}, true, "aac", 96},
+      {".mkv", "matroska", Codec::kX264, {}, true, "aac", 96},
+      {".webm", "webm", Codec::kVp9, {}, true, "libopus", 64},
+      {".gif", "gif", Codec::kGif, {"-loop", "0"}, false},
   };
   const std::string extension = Lower(std::filesystem::path(path).extension().string());
   for (const Format& format : formats) {
     if (extension == format.extension) return &format;
   }
   return nullptr;
+}
+
+// x264's presets, fastest first, and VP9's nearest: its deadline and cpu-used speed.
+struct Preset {
+  const char* x264;
+  const char* vp9_deadline;
+  int vp9_speed;
+};
+constexpr Preset kPresets[] = {
+    {"ultrafast", "realtime", 8}, {"superfast", "realtime", 7}, {"veryfast", "realtime", 6},
+    {"faster", "good", 5},        {"fast", "good", 4},          {"medium", "good", 3},
+    {"slow", "good", 2},          {"slower", "good", 1},        {"veryslow", "good", 0},
+    {"placebo", "best", 0},
+};
+constexpr const char* kDefaultPreset = "fast";
+constexpr int kDefaultX264Crf = 18, kDefaultVp9Crf = 32;
+constexpr int kMostX264Crf = 51, kMostVp9Crf = 63;
+
+const Preset* FindPreset(const std::string& name) {
+  for (const Preset& preset : kPresets) {
+    if (name == preset.x264) return &preset;
+  }
+  return nullptr;
+}
+
+std::string PresetNames() {
+  std::string names;
+  for (const Preset& preset : kPresets)
+    names += (names.empty() ? "" : ", ") + std::string(preset.x264);
+  return names;
+}
+
+std::vector<std::string> VideoArguments(const Format& format, const EncoderOptions& encoder) {
+  const Preset& preset = *FindPreset(encoder.preset.value_or(kDefaultPreset));
+  std::vector<std::string> args;
+  switch (format.codec) {
+    case Codec::kX264:
+      args = {"-c:v",      "libx264", "-preset",
+              preset.x264, "-crf",    std::to_string(encoder.crf.value_or(kDefaultX264Crf)),
+              "-pix_fmt",  "yuv420p"};
+      break;
+    case Codec::kVp9:
+      args = {"-c:v",      "libvpx-vp9",
+              "-crf",      std::to_string(encoder.crf.value_or(kDefaultVp9Crf)),
+              "-b:v",      "0",
+              "-deadline", preset.vp9_deadline,
+              "-cpu-used", std::to_string(preset.vp9_speed),
+              "-row-mt",   "1",
+              "-pix_fmt",  "yuv420p"};
+      break;
+    case Codec::kGif:
+      args = {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse"};
+      break;
+  }
+  args.insert(args.end(), format.extra.begin(), format.extra.end());
+  return args;
 }
 
 // What the encoder's environment adds, unless the user set glibc's tunables: a malloc that keeps
@@ -82,15 +121,18 @@ std::vector<std::string> EncoderEnvironment() {
 }
 
 // The mixed sound as the encoder's second input, read from its fd 3.
-std::vector<std::string> SoundInputArguments() {
-  return {"-f", "f32le", "-ar", std::to_string(kAudioRate), "-ac", std::to_string(kAudioChannels),
-          "-i", "pipe:3"};
+std::vector<std::string> SoundInputArguments(const AudioTrack& sound) {
+  std::vector<std::string> args = {"-f", "f32le", "-ar", std::to_string(kAudioRate)};
+  const std::vector<std::string> layout = LayoutArguments(sound.layout());
+  args.insert(args.end(), layout.begin(), layout.end());
+  args.insert(args.end(), {"-i", "pipe:3"});
+  return args;
 }
 
-std::vector<std::string> SoundOutputArguments(const Format& format) {
-  std::vector<std::string> args = {"-map", "0:v:0", "-map", "1:a:0"};
-  args.insert(args.end(), format.sound.begin(), format.sound.end());
-  return args;
+std::vector<std::string> SoundOutputArguments(const Format& format, const AudioTrack& sound) {
+  const int32_t kbits = format.sound_kbits_per_channel * sound.layout().channels;
+  return {"-map", "0:v:0",      "-map", "1:a:0",
+          "-c:a", format.sound, "-b:a", std::to_string(kbits) + "k"};
 }
 
 class FfmpegSink : public FrameSink {
@@ -108,8 +150,8 @@ class FfmpegSink : public FrameSink {
     padded_width_ = format.even_sizes ? (width_ + 1) & ~1 : width_;
     padded_height_ = format.even_sizes ? (height_ + 1) & ~1 : height_;
     row_.assign(size_t(padded_width_), 0u);
-    const AudioTrack* sound = format.sound.empty() ? nullptr : options.sound;
-    Start(program, options.fps, format, sound);
+    const AudioTrack* sound = format.sound ? options.sound : nullptr;
+    Start(program, options, format, sound);
   }
 
   void WriteFrame(const Picture& stage) override {
@@ -139,7 +181,7 @@ class FfmpegSink : public FrameSink {
   }
 
  private:
-  void Start(const std::string& program, int32_t fps, const Format& format,
+  void Start(const std::string& program, const SinkOptions& options, const Format& format,
              const AudioTrack* sound) {
     std::vector<std::string> args = {
         "ffmpeg",    "-hide_banner",
@@ -148,25 +190,27 @@ class FfmpegSink : public FrameSink {
         "-f",        "rawvideo",
         "-pix_fmt",  "bgr0",
         "-s",        std::to_string(padded_width_) + "x" + std::to_string(padded_height_),
-        "-r",        std::to_string(fps),
+        "-r",        options.fps.Text(),
         "-i",        "pipe:0"};
     if (sound) {
-      const std::vector<std::string> input = SoundInputArguments();
+      const std::vector<std::string> input = SoundInputArguments(*sound);
       args.insert(args.end(), input.begin(), input.end());
     }
-    if (format.threaded_scale) args.insert(args.end(), {"-vf", ThreadedScaleFilter()});
-    args.insert(args.end(), format.encoder.begin(), format.encoder.end());
+    // The GIF's arguments hold a filter graph of their own.
+    if (format.codec != Codec::kGif) args.insert(args.end(), {"-vf", ThreadedScaleFilter()});
+    const std::vector<std::string> video = VideoArguments(format, options.encoder);
+    args.insert(args.end(), video.begin(), video.end());
     if (sound) {
-      const std::vector<std::string> output = SoundOutputArguments(format);
+      const std::vector<std::string> output = SoundOutputArguments(format, *sound);
       args.insert(args.end(), output.begin(), output.end());
       lseek(sound->fd(), 0, SEEK_SET);
     }
     args.insert(args.end(), {"-f", format.muxer, temp_.path()});
-    ChildOptions options;
-    options.write_stdin = true;
-    if (sound) options.extra_fds = {sound->fd()};  // the encoder's pipe:3
-    options.env = EncoderEnvironment();
-    encoder_ = std::make_unique<ChildProcess>(program, std::move(args), options);
+    ChildOptions child;
+    child.write_stdin = true;
+    if (sound) child.extra_fds = {sound->fd()};  // the encoder's pipe:3
+    child.env = EncoderEnvironment();
+    encoder_ = std::make_unique<ChildProcess>(program, std::move(args), child);
   }
 
   void Send(const void* bytes, size_t size) {
@@ -196,12 +240,32 @@ std::string FindFfmpeg() {
 
 bool OutputTakesSound(const std::string& out) {
   const Format* format = IsFrameFolder(out) ? nullptr : FormatOf(out);
-  return format && !format->sound.empty();
+  return format && format->sound;
+}
+
+void CheckEncoderOptions(const std::string& out, const EncoderOptions& encoder) {
+  if (!encoder.crf && !encoder.preset) return;
+  const Format* format = IsFrameFolder(out) ? nullptr : FormatOf(out);
+  if (!format || format->codec == Codec::kGif) {
+    throw HostError(std::string(encoder.crf ? "--crf" : "--preset") +
+                    " sets the video encoder of .mp4, .mkv and .webm files; " + out +
+                    " is not one (PNG frames and .y4m are lossless, .gif has a palette)");
+  }
+  if (encoder.preset && !FindPreset(*encoder.preset)) {
+    throw HostError("--preset \"" + *encoder.preset + "\" is not one of x264's: " + PresetNames());
+  }
+  const int most = format->codec == Codec::kVp9 ? kMostVp9Crf : kMostX264Crf;
+  if (encoder.crf && (*encoder.crf < 0 || *encoder.crf > most)) {
+    throw HostError("--crf " + std::to_string(*encoder.crf) + " is out of range for " +
+                    (format->codec == Codec::kVp9 ? "VP9 (.webm): 0 to " : "x264: 0 to ") +
+                    std::to_string(most) + ", lower is better");
+  }
 }
 
 std::unique_ptr<FrameSink> OpenFfmpeg(const std::string& path, const SinkOptions& options) {
   const Format* format = FormatOf(path);
   if (!format) throw HostError("cannot write " + path + ": not a video format ffmpeg writes here");
+  CheckEncoderOptions(path, options.encoder);
   return std::make_unique<FfmpegSink>(path, options, *format);
 }
 

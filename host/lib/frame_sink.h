@@ -4,8 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 
 namespace host {
@@ -25,10 +27,17 @@ class FrameSink {
   virtual std::string Description() const = 0;
 };
 
+// The video encoder's quality and speed for .mp4, .mkv (x264) and .webm (VP9); empty: the
+// defaults, crf 18 (VP9: 32) and preset "fast".
+struct EncoderOptions {
+  std::optional<int32_t> crf;         // x264 0 to 51, VP9 0 to 63; lower is better
+  std::optional<std::string> preset;  // x264's names; VP9 takes the nearest deadline and speed
+};
+
 struct SinkOptions {
   int32_t width = 0;
   int32_t height = 0;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   // Folders of frames: write the final stage as "final.png" (one transition) rather than as
   // the next numbered frame (a movie).
   bool final_png = true;
@@ -36,6 +45,7 @@ struct SinkOptions {
   int32_t png_threads = 0;
   // The sound to go with the frames, for the formats that carry sound (.mp4, .mkv, .webm).
   const AudioTrack* sound = nullptr;
+  EncoderOptions encoder = {};
 };
 
 // OUT ending in "/" or naming a folder: PNG frames "0000.png", ...; ".y4m"; ".mp4", ".webm",
@@ -50,6 +60,10 @@ bool IsFrameFolder(const std::string& out);
 std::unique_ptr<FrameSink> OpenPngFolder(const std::string& folder, const SinkOptions& options);
 std::unique_ptr<FrameSink> OpenY4m(const std::string& path, const SinkOptions& options);
 std::unique_ptr<FrameSink> OpenFfmpeg(const std::string& path, const SinkOptions& options);
+
+// Raises HostError when the encoder options do not fit OUT's format: a crf out of its
+// encoder's range, a preset x264 does not name, either for an output without an encoder.
+void CheckEncoderOptions(const std::string& out, const EncoderOptions& encoder);
 
 // True when OUT is a format that carries sound.
 bool OutputTakesSound(const std::string& out);

@@ -6,10 +6,10 @@
 
 namespace host {
 
-std::vector<int32_t> StepTimesAtFps(int32_t duration, int32_t fps) {
+std::vector<int32_t> StepTimesAtFps(int32_t duration, FrameRate fps) {
   std::vector<int32_t> times;
   for (int64_t k = 0;; ++k) {
-    const int64_t elapsed = k * 1000 / fps;
+    const int64_t elapsed = fps.MsOfFrame(k);
     if (elapsed >= duration) break;
     times.push_back(int32_t(elapsed));
   }
@@ -17,10 +17,12 @@ std::vector<int32_t> StepTimesAtFps(int32_t duration, int32_t fps) {
   return times;
 }
 
-int32_t FramesFor(int32_t duration, int32_t fps) {
+int32_t FramesFor(int32_t duration, FrameRate fps) {
   if (duration <= 0) return 0;
-  // The smallest k with k * 1000 div fps >= duration.
-  return int32_t((int64_t(duration) * fps + 999) / 1000);
+  // The smallest k with k * 1000 * den div num >= duration, i.e. k * 1000 * den >= duration *
+  // num.
+  const int64_t scale = int64_t(1000) * fps.den;
+  return int32_t((int64_t(duration) * fps.num + scale - 1) / scale);
 }
 
 std::vector<int32_t> ParseElapsedList(const std::string& text) {

@@ -35,7 +35,7 @@ class MovieReader {
     const Json& stage = Object(root, "stage", "stage");
     movie_.width = Integer(stage, "width", "stage.width", 1, kMaxPictureSide, true, 0);
     movie_.height = Integer(stage, "height", "stage.height", 1, kMaxPictureSide, true, 0);
-    movie_.fps = Integer(root, "fps", "fps", 1, 1000, false, 30);
+    movie_.fps = Rate(root);
     if (root.contains("cast")) ReadCast(Array(root, "cast", "cast"));
     ReadScore(Array(root, "score", "score"));
   }
@@ -92,6 +92,25 @@ class MovieReader {
                       std::to_string(max) + ")");
     }
     return int32_t(number);
+  }
+
+  // A whole number as version 1 wrote it, or a rate as text ("30000/1001", "29.97") or a
+  // decimal number.
+  FrameRate Rate(const Json& root) const {
+    if (!root.contains("fps")) return 30;
+    const Json& value = root.at("fps");
+    if (value.is_number_integer()) return Integer(root, "fps", "fps", 1, 1000, false, 30);
+    std::string text;
+    if (value.is_string()) {
+      text = value.get<std::string>();
+    } else if (value.is_number_float()) {
+      text = value.dump();
+    } else {
+      Fail("fps", "must be a number or a rate such as \"30000/1001\"");
+    }
+    const std::optional<FrameRate> rate = ParseFrameRate(text);
+    if (!rate) Fail("fps", "\"" + text + "\" is not a frame rate above 0 and up to 1000");
+    return *rate;
   }
 
   std::string PathOf(const std::string& relative) const {
@@ -186,6 +205,12 @@ class MovieReader {
     if (object.contains("duration")) {
       t.duration = Integer(object, "duration", where + ".duration", 0, kMaxInt, true, 0);
     }
+    if (object.contains("easing")) {
+      const std::string text = String(object, "easing", where + ".easing", true);
+      const std::optional<Easing> easing = ParseEasing(text);
+      if (!easing) Fail(where + ".easing", "\"" + text + "\" is not " + kEasingChoices);
+      t.easing = *easing;
+    }
     if (object.contains("settings")) {
       const std::string text = String(object, "settings", where + ".settings", true);
       std::optional<std::vector<uint8_t>> bytes = DecodeBase64(text);
@@ -209,7 +234,13 @@ std::string ParseMessage(const std::string& what) {
 
 }  // namespace
 
+std::string Movie::Label(size_t score_index, const std::string& field) const {
+  if (score_index < labels.size()) return labels[score_index];
+  return path + ": score[" + std::to_string(score_index) + "]." + field;
+}
+
 std::string Movie::Where(const MovieTransition& transition) const {
+  if (transition.score_index < labels.size()) return labels[transition.score_index];
   return path + ": transition " + std::to_string(transition.number) + " (score[" +
          std::to_string(transition.score_index) + "])";
 }

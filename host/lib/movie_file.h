@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/easing.h"
+#include "host/lib/frame_rate.h"
 #include "platform/protocol.h"
 
 namespace host {
@@ -35,6 +37,7 @@ struct MovieTransition {
   std::string name;
   std::optional<int32_t> duration;  // absent: the class's default
   std::optional<std::vector<uint8_t>> settings;
+  Easing easing;  // absent (as in movies made before easing): linear
 };
 
 struct MovieEntry {
@@ -53,13 +56,18 @@ struct Movie {
   int32_t version = 1;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   std::vector<MovieCastLibrary> cast;
   std::vector<MovieEntry> score;
   nlohmann::ordered_json document;
+  // How messages name the score's items, by score index, when the movie was made from a
+  // command line: "item 2 (cut.mp4)", "transition 1 (Water:splash)". Empty: by the file.
+  std::vector<std::string> labels;
 
   // "movie.json: transition 2 (score[3])": for messages about one transition.
   std::string Where(const MovieTransition& transition) const;
+  // "movie.json: score[3].clip", or the item's label.
+  std::string Label(size_t score_index, const std::string& field) const;
   // Transition `number` (from 1); raises HostError when there is none.
   const MovieTransition& Transition(int32_t number) const;
 };

@@ -6,6 +6,7 @@
 
 #include "host/lib/asset_settings.h"
 #include "host/lib/audio_mix.h"
+#include "host/lib/built_in_cast.h"
 #include "host/lib/fit.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/frame_times.h"
@@ -28,7 +29,7 @@ class StagePictures {
   const Picture& Get(const std::string& path, size_t score_index) {
     auto found = pictures_.find(path);
     if (found != pictures_.end()) return found->second;
-    const std::string where = movie_.path + ": score[" + std::to_string(score_index) + "].frame";
+    const std::string where = movie_.Label(score_index, "frame");
     Picture picture;
     try {
       picture = FitToStage(ReadPicture(path, ""), movie_.width, movie_.height, path);
@@ -63,6 +64,7 @@ struct ItemPlan {
   const Effect* effect = nullptr;
   int32_t duration = 0;
   std::vector<int32_t> steps;
+  std::vector<int32_t> eased;  // what the engine is told at each step
   bool in_clip_time = false;
   int64_t shared = 0;  // the frames it takes of the clips beside it
   // Clips.
@@ -80,7 +82,7 @@ struct MoviePlan {
 };
 
 std::string ItemWhere(const Movie& movie, size_t i, const char* field) {
-  return movie.path + ": score[" + std::to_string(i) + "]." + field;
+  return movie.Label(i, field);
 }
 
 bool IsTransition(const Movie& movie, size_t i) {
@@ -97,6 +99,7 @@ void PlanItems(const Plugin& plugin, const Movie& movie, MoviePlan& plan) {
       item.effect = &EffectOf(plugin, movie, entry.transition);
       item.duration = entry.transition.duration.value_or(item.effect->default_duration);
       item.steps = StepTimesAtFps(item.duration, movie.fps);
+      item.eased = EaseSteps(entry.transition.easing, item.steps, item.duration);
       item.in_clip_time =
           (i > 0 && movie.score[i - 1].is_clip) || (i + 1 < count && movie.score[i + 1].is_clip);
       item.shared = item.in_clip_time ? FramesFor(item.duration, movie.fps) : 0;
@@ -122,7 +125,9 @@ void PlanClipTime(const Movie& movie, MoviePlan& plan,
     if (i > 0 && IsTransition(movie, i - 1)) item.before = plan.items[i - 1].shared;
     if (IsTransition(movie, i + 1)) item.after = plan.items[i + 1].shared;
     item.frames = std::max(item.frames, item.before + item.after);
-    const int64_t needed_ms = item.frames * 1000 / movie.fps;
+    // The clip holds its last frame only when an output frame starts at or after its end: at
+    // 29.97 a second, 120 frames of a 4000 ms clip start before 3971 ms.
+    const int64_t needed_ms = movie.fps.MsOfFrame(std::max<int64_t>(item.frames - 1, 0)) + 1;
     const int64_t rest = item.clip.duration_ms - movie.score[i].in;
     if (needed_ms > rest && warn) {
       warn(item.clip.where + ": " + item.clip.path + " has " + std::to_string(rest) +
@@ -185,7 +190,7 @@ const Effect& EffectOf(const Plugin& plugin, const Movie& movie, const MovieTran
                   " is no asset class of the plug-in (" + (known.empty() ? "none" : known) + ")");
 }
 
-int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
+void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   const Movie& movie = *request.movie;
   CheckFits("the stage", movie.width, movie.height, kStageBytesPerPixel);
   const MoviePlan plan = PlanMovie(plugin, movie, request.warn);
@@ -201,11 +206,11 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
                                              .height = movie.height,
                                              .fps = movie.fps,
                                              .final_png = false,
-                                             .sound = sound.get()});
+                                             .sound = sound.get(),
+                                             .encoder = request.encoder});
 
   Picture stage(movie.width, movie.height);
   Progress progress(request.progress, request.label, plan.frames);
-  int failures = 0;
   std::unique_ptr<VideoSource> playing;  // the clip on the stage, or coming in under a transition
   // The clip going out under the next transition, and its frame where that transition starts.
   std::unique_ptr<VideoSource> outgoing;
@@ -240,8 +245,14 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
     HostMember holder(t.name);
     const AssetPtr asset =
         OpenAsset(plugin, t.class_id, &holder, t.settings, movie.Where(t) + ".settings");
+    try {
+      SupplyBuiltInCast(*item.effect, asset.get(), cast, "a picture in the movie's cast");
+    } catch (const HostError& error) {
+      throw HostError(movie.Where(t) + ": " + error.what());
+    }
     const MovieEntry& next = movie.score[i + 1];
     RunRequest run{asset.get(), &cast, &item.steps, item.duration, {}, item.in_clip_time};
+    run.engine_elapsed = &item.eased;
     const Picture* target = &stage;
     if (outgoing) {
       // The clip before plays on under the transition: both sides move.
@@ -264,17 +275,13 @@ int PlayMovie(const Plugin& plugin, const PlayRequest& request) {
     const RunOutcome outcome = RunTransition(plugin, run, stage, *target, *sink, &progress);
     outgoing.reset();
     if (!outcome.error.empty()) {
-      progress.Finish();
-      if (request.warn) {
-        request.warn(movie.Where(t) + ": " + item.effect->ShortName() + " failed at " +
-                     outcome.error + "; it ended there, showing what it leads to");
-      }
-      ++failures;
+      // A movie whose transition broke off is not the movie: nothing is left under OUT.
+      throw HostError(movie.Where(t) + ": " + item.effect->ShortName() + " failed at " +
+                      outcome.error);
     }
   }
   sink->Commit();
   progress.Finish();
-  return failures;
 }
 
 }  // namespace host

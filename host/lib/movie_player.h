@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "host/lib/frame_sink.h"
 #include "host/lib/movie_file.h"
 #include "host/lib/plugin.h"
 
@@ -22,13 +23,14 @@ struct PlayRequest {
   std::string out;
   bool progress = true;
   std::string label;  // the progress bar's
-  // One-line warnings that do not stop the movie: a transition that failed, a clip too short.
+  // One-line warnings that do not stop the movie: a clip too short.
   std::function<void(const std::string&)> warn;
+  EncoderOptions encoder;  // for .mp4, .mkv and .webm
 };
 
-// Plays the movie; answers how many transitions failed (each ended early, showing what it
-// leads to). Raises HostError for bad input, before anything is written under OUT.
-int PlayMovie(const Plugin& plugin, const PlayRequest& request);
+// Plays the movie. Raises HostError for bad input, before anything is written under OUT, and
+// when a transition fails, leaving nothing under OUT.
+void PlayMovie(const Plugin& plugin, const PlayRequest& request);
 
 // The effect of a transition of the movie, or a HostError naming the transition.
 const Effect& EffectOf(const Plugin& plugin, const Movie& movie, const MovieTransition& t);

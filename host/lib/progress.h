@@ -1,4 +1,5 @@
-// A progress bar on stderr, drawn only when stderr is a terminal and not silenced.
+// A progress bar on stderr, drawn only when stderr is a terminal and not silenced: the share
+// done, the frames done of all, how many a second, and the time left at that pace.
 #pragma once
 
 #include <chrono>
@@ -19,6 +20,10 @@ class Progress {
   // Clears the bar, so that a message that follows stands on a line of its own.
   void Finish();
 
+  // The bar's text after `done` of `total` frames in `seconds`: "label [###...]  40% 12/30,
+  // 24.0 frames/s, 0:01 left"; the pace shows once there is one to tell.
+  static std::string Line(const std::string& label, int64_t done, int64_t total, double seconds);
+
  private:
   void Draw(bool force);
 
@@ -26,6 +31,7 @@ class Progress {
   std::string label_;
   int64_t total_;
   int64_t done_ = 0;
+  std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point last_draw_{};
 };
 

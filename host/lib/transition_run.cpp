@@ -31,6 +31,10 @@ struct Run {
   bool Written(int32_t elapsed) const {
     return !request.in_clip_time || elapsed < request.duration;
   }
+  // What the engine is told for the next step, whose real time is `elapsed`.
+  int32_t Told(int32_t elapsed) const {
+    return request.engine_elapsed ? (*request.engine_elapsed)[size_t(outcome.steps)] : elapsed;
+  }
   // The stage after a step, as a frame; false when the step failed or finished the run.
   bool Stepped(int32_t elapsed, MervoResult result, int32_t finished) {
     ++outcome.steps;
@@ -70,8 +74,9 @@ void ClassicSteps(Run& run) {
   for (const int32_t elapsed : *request.elapsed) {
     int32_t finished = 0;
     const MervoSurface source = SourceSurfaceOf(run.SourceAt(elapsed));
+    const int32_t told = run.Told(elapsed);
     const auto stepped = Clock::now();
-    const MervoResult result = t->vtbl->step(t, &source, &run.stage_surface, &run.rect, elapsed,
+    const MervoResult result = t->vtbl->step(t, &source, &run.stage_surface, &run.rect, told,
                                              request.duration, &finished);
     run.outcome.step_seconds += Seconds(stepped);
     if (!run.Stepped(elapsed, result, finished)) break;
@@ -88,7 +93,7 @@ void MomentSteps(Run& run) {
   std::vector<int32_t> taken;
   taken.reserve(request.elapsed->size());
   for (const int32_t elapsed : *request.elapsed) {
-    taken.push_back(elapsed);
+    taken.push_back(run.Told(elapsed));
     int32_t finished = 0;
     const MervoSurface old_picture =
         SourceSurfaceOf(request.old_source ? request.old_source(elapsed) : start);

@@ -25,6 +25,10 @@ struct RunRequest {
   // frames (the clip's own frame follows in their place), one frame for each of them even
   // when the transition fails early.
   bool in_clip_time = false;
+  // What the engine is told at each step, as many as `elapsed`: the elapsed times through an
+  // easing curve (EaseSteps); null: the elapsed times themselves. The sources still follow
+  // `elapsed`.
+  const std::vector<int32_t>* engine_elapsed = nullptr;
   // The outgoing picture at each step's elapsed time (a clip playing on under the transition);
   // when empty the stage as it was at the start serves throughout. With either source given,
   // each frame is the one a run between that moment's two pictures gives (the plug-in's

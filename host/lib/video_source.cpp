@@ -135,13 +135,13 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   clip.where = where;
   ChildOptions options;
   options.read_stdout = true;
-  ChildProcess probe(
-      Program("ffprobe", clip),
-      {"ffprobe", "-v", "error", "-show_entries",
-       "format=format_name,duration,start_time:stream=codec_type,width,height:stream_tags="
-       "rotate:stream_side_data=rotation",
-       "-of", "json", FileArgument(path)},
-      options);
+  ChildProcess probe(Program("ffprobe", clip),
+                     {"ffprobe", "-v", "error", "-show_entries",
+                      "format=format_name,duration,start_time:stream=codec_type,width,height,"
+                      "channels,channel_layout:stream_tags="
+                      "rotate:stream_side_data=rotation",
+                      "-of", "json", FileArgument(path)},
+                     options);
   const std::string text = probe.ReadAll();
   if (!ExitedCleanly(probe.Wait())) {
     const std::string reason = probe.LastErrorLine();
@@ -157,7 +157,12 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   for (const auto& stream : info["streams"]) {
     const std::string type = stream.value("codec_type", "");
     if (type == "video" && !video) video = &stream;
-    if (type == "audio") clip.has_audio = true;
+    if (type == "audio" && !clip.has_audio) {
+      // The first sound stream, the one that plays.
+      clip.has_audio = true;
+      clip.audio_channels = stream.value("channels", 0);
+      clip.channel_layout = stream.value("channel_layout", "");
+    }
   }
   if (!video) {
     Unreadable(clip, clip.has_audio ? "has no picture, only sound" : "holds no video stream");
@@ -175,8 +180,9 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   return clip;
 }
 
-int64_t GridFrameOf(int64_t elapsed_ms, int32_t fps) {
-  return ((elapsed_ms + 1) * fps - 1) / 1000;
+int64_t GridFrameOf(int64_t elapsed_ms, FrameRate fps) {
+  // The last k with k * 1000 * den < (elapsed + 1) * num.
+  return ((elapsed_ms + 1) * fps.num - 1) / (int64_t(1000) * fps.den);
 }
 
 Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
@@ -197,7 +203,7 @@ Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
   return FitToStage(latest, stage_width, stage_height, clip.where + " " + clip.path);
 }
 
-VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32_t stage_width,
+VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, FrameRate fps, int32_t stage_width,
                          int32_t stage_height)
     : clip_(clip),
       in_ms_(in_ms),
@@ -211,8 +217,7 @@ VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32
   // The fps filter gives, for output frame k, the latest frame at or before start + k / fps;
   // the frames move earlier by the lateness allowed (moving the grid instead would cut the
   // clip's last frame off at its end).
-  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) +
-                             "/TB,fps=" + std::to_string(fps) +
+  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) + "/TB,fps=" + fps.Text() +
                              ":round=up:start_time=" + Seconds(clip.start_seconds + in_ms / 1000.0);
   decoder_ = StartDecoder(clip, in_ms, filter);
 }

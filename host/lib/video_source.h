@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 
 namespace host {
@@ -26,6 +27,8 @@ struct ClipInfo {
   int64_t duration_ms = 0;   // the container's duration
   double start_seconds = 0;  // the container's first timestamp
   bool has_audio = false;
+  int32_t audio_channels = 0;  // of the first sound stream
+  std::string channel_layout;  // ffmpeg's name of it ("mono", "stereo", "5.1"), or ""
 };
 
 // Reads what ffprobe tells of `path`; raises HostError naming `where` and the file when it is
@@ -42,13 +45,13 @@ Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width, in
 
 // The grid index of the latest frame at F frames a second that is not after `elapsed_ms`:
 // k for k * 1000 div F, so step times in whole milliseconds land on their own frames.
-int64_t GridFrameOf(int64_t elapsed_ms, int32_t fps);
+int64_t GridFrameOf(int64_t elapsed_ms, FrameRate fps);
 
 class VideoSource {
  public:
   // Starts decoding `clip` from `in_ms`; raises HostError when ffmpeg is missing or the
   // in-point is past the clip's end.
-  VideoSource(const ClipInfo& clip, int64_t in_ms, int32_t fps, int32_t stage_width,
+  VideoSource(const ClipInfo& clip, int64_t in_ms, FrameRate fps, int32_t stage_width,
               int32_t stage_height);
   ~VideoSource();
   VideoSource(const VideoSource&) = delete;
@@ -66,7 +69,7 @@ class VideoSource {
 
   ClipInfo clip_;
   int64_t in_ms_;
-  int32_t fps_;
+  FrameRate fps_;
   std::unique_ptr<ChildProcess> decoder_;
   Picture decoded_;  // the clip's own size
   Picture fitted_;   // the stage's size, when that differs

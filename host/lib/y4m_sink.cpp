@@ -98,8 +98,8 @@ class Y4mSink : public FrameSink {
         planes_(std::string("FRAME\n").size() +
                 size_t(options.width) * size_t(options.height) * 3) {
     file_.Write("YUV4MPEG2 W" + std::to_string(options.width) + " H" +
-                std::to_string(options.height) + " F" + std::to_string(options.fps) +
-                ":1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n");
+                std::to_string(options.height) + " F" + std::to_string(options.fps.num) + ":" +
+                std::to_string(options.fps.den) + " Ip A1:1 C444 XCOLORRANGE=LIMITED\n");
     std::memcpy(planes_.data(), "FRAME\n", 6);
   }
 

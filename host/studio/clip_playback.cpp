@@ -2,7 +2,8 @@
 
 namespace host::studio {
 
-ClipPlayback::ClipPlayback(ClipInfo clip, int64_t in_ms, int32_t width, int32_t height, int32_t fps)
+ClipPlayback::ClipPlayback(ClipInfo clip, int64_t in_ms, int32_t width, int32_t height,
+                           FrameRate fps)
     : clip_(std::move(clip)), in_ms_(in_ms), width_(width), height_(height), fps_(fps) {}
 
 ClipPlayback::~ClipPlayback() = default;

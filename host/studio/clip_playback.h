@@ -12,7 +12,7 @@ namespace host::studio {
 
 class ClipPlayback {
  public:
-  ClipPlayback(ClipInfo clip, int64_t in_ms, int32_t width, int32_t height, int32_t fps);
+  ClipPlayback(ClipInfo clip, int64_t in_ms, int32_t width, int32_t height, FrameRate fps);
   ~ClipPlayback();
 
   // The clip's latest frame at or before `elapsed` ms after its in-point.
@@ -21,7 +21,8 @@ class ClipPlayback {
  private:
   ClipInfo clip_;
   int64_t in_ms_;
-  int32_t width_, height_, fps_;
+  int32_t width_, height_;
+  FrameRate fps_;
   std::unique_ptr<VideoSource> source_;
   int64_t index_ = -1;
 };

@@ -11,6 +11,7 @@ PreviewRun::PreviewRun(const PreviewScene& scene)
     : scene_(scene),
       moments_((scene.from_at || scene.to_at) && scene.plugin->RunsMoments()),
       times_(StepTimesAtFps(scene.duration, scene.fps)),
+      told_(EaseSteps(scene.easing, times_, scene.duration)),
       stage_(*scene.from) {}
 
 PreviewRun::~PreviewRun() {
@@ -55,7 +56,7 @@ void PreviewRun::MomentFrame(size_t steps) {
   int32_t finished = 0;
   const MervoResult result =
       transition_->vtbl->frame_at(transition_.get(), &old_picture, &new_picture, &stage, &rect,
-                                  times_.data(), uint32_t(step_), scene_.duration, &finished);
+                                  told_.data(), uint32_t(step_), scene_.duration, &finished);
   if (MERVO_FAILED(result)) {
     error_ =
         "step at " + std::to_string(elapsed) + " ms: " + TransitionError(transition_.get(), result);
@@ -95,13 +96,14 @@ const Picture& PreviewRun::FromAt(int32_t elapsed) const {
 }
 
 void PreviewRun::Step() {
+  const int32_t told = told_[step_];
   const int32_t elapsed = times_[step_++];
   const MervoSurface source = SourceSurfaceOf(ToAt(elapsed));
   const MervoSurface stage = SurfaceOf(stage_);
   const MervoRect rect = RectOf(stage_);
   int32_t finished = 0;
   const MervoResult result = transition_->vtbl->step(transition_.get(), &source, &stage, &rect,
-                                                     elapsed, scene_.duration, &finished);
+                                                     told, scene_.duration, &finished);
   if (MERVO_FAILED(result)) {
     error_ =
         "step at " + std::to_string(elapsed) + " ms: " + TransitionError(transition_.get(), result);

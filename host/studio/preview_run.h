@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/easing.h"
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 #include "host/lib/plugin.h"
 
@@ -24,7 +26,8 @@ struct PreviewScene {
   const Picture* from = nullptr;  // the stage when the transition starts
   const Picture* to = nullptr;    // the picture it leads to, of the same size
   int32_t duration = 2000;
-  int32_t fps = 30;
+  FrameRate fps = 30;
+  Easing easing = {};  // maps each step's time before the engine sees it
   // A clip playing as TO: its picture at each step's elapsed time; when empty, `to` serves.
   std::function<const Picture&(int32_t elapsed)> to_at = {};
   // A clip playing as FROM under the transition; when empty, `from` serves.
@@ -68,6 +71,7 @@ class PreviewRun {
   PreviewScene scene_;
   bool moments_ = false;  // frames from frame_at
   std::vector<int32_t> times_;
+  std::vector<int32_t> told_;  // the times through the easing curve, as the engine sees them
   Picture stage_;
   TransitionPtr transition_;
   size_t step_ = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "host/lib/asset_settings.h"
+#include "host/lib/built_in_cast.h"
 #include "host/lib/demo_pictures.h"
 #include "host/lib/fit.h"
 #include "host/lib/host_error.h"
@@ -114,6 +115,7 @@ StudioScene MovieScene(const Plugin& plugin, const std::string& path) {
   scene.effect = size_t(effect - plugin.effects().data());
   scene.settings = t.settings;
   scene.duration = t.duration.value_or(effect->default_duration);
+  scene.easing = t.easing;
   // The pictures on either side of it; black where the score has none. A clip before it plays
   // its last stretch under the transition; a clip after it plays from its in-point.
   const auto frame_at = [&](ptrdiff_t index, const char* role) {
@@ -219,6 +221,25 @@ void Studio::BuildWindow() {
   duration_->callback(
       [](Fl_Widget* w, void* data) {
         static_cast<Studio*>(data)->SetDuration(int32_t(static_cast<Fl_Spinner*>(w)->value()));
+      },
+      this);
+  easing_choice_ = static_cast<Fl_Choice*>(labelled(new Fl_Choice(kSide, y, kSideW, 26, "Easing")));
+  std::vector<std::string> easing_names;
+  for (const char* name : {"linear", "ease", "ease-in", "ease-out", "ease-in-out"}) {
+    easings_.push_back(*ParseEasing(name));
+  }
+  // A movie's own curve, when it is none of the keywords.
+  if (scene_.easing.text.rfind("cubic-bezier", 0) == 0) easings_.push_back(scene_.easing);
+  size_t chosen = 0;
+  for (size_t i = 0; i < easings_.size(); ++i) {
+    easing_names.push_back(easings_[i].text);
+    if (easings_[i].text == scene_.easing.text) chosen = i;
+  }
+  easing_items_.Set(*easing_choice_, easing_names, FL_HELVETICA, kFontSize);
+  easing_choice_->value(int(chosen));
+  easing_choice_->callback(
+      [](Fl_Widget* w, void* data) {
+        static_cast<Studio*>(data)->SetEasing(size_t(static_cast<Fl_Choice*>(w)->value()));
       },
       this);
   y -= 12;
@@ -333,9 +354,17 @@ void Studio::ShowStatus(const std::string& text) {
 void Studio::NewRun() {
   const int32_t at = int32_t(slider_->value());
   run_.reset();
+  // A kind that draws with a picture and has none gets the built-in one, as in every host.
+  cast_error_.clear();
+  try {
+    SupplyBuiltInCast(plugin_.effects()[scene_.effect], asset_.get(), *scene_.cast,
+                      "Open cast picture...");
+  } catch (const HostError& error) {
+    cast_error_ = error.what();
+  }
   run_ = std::make_unique<PreviewRun>(PreviewScene{&plugin_, asset_.get(), scene_.cast.get(),
                                                    &from_, &to_, scene_.duration, scene_.fps,
-                                                   ToAt(), FromAt()});
+                                                   scene_.easing, ToAt(), FromAt()});
   SeekTo(at);
 }
 
@@ -354,6 +383,7 @@ void Studio::Refresh() {
   std::string status = effect.ShortName() + " on a " + std::to_string(scene_.width) + " x " +
                        std::to_string(scene_.height) + " stage";
   if (!run_->error().empty()) status += "\n\nThe transition failed at " + run_->error();
+  if (!cast_error_.empty()) status += "\n\n" + cast_error_;
   if (status != status_) ShowStatus(status);
 }
 
@@ -380,6 +410,13 @@ void Studio::SelectKind(int32_t mode) {
   NewRun();
 }
 
+void Studio::SetEasing(size_t index) {
+  if (index >= easings_.size()) return;
+  Pause();
+  scene_.easing = easings_[index];
+  NewRun();
+}
+
 void Studio::SetDuration(int32_t duration) {
   Pause();
   scene_.duration = std::max(1, duration);
@@ -393,7 +430,7 @@ void Studio::Play() {
   play_started_ = std::chrono::steady_clock::now();
   playing_ = true;
   play_->label("Pause");
-  Fl::add_timeout(1.0 / scene_.fps, OnTick, this);
+  Fl::add_timeout(1.0 / scene_.fps.PerSecond(), OnTick, this);
 }
 
 void Studio::Pause() {
@@ -413,7 +450,7 @@ void Studio::OnTick(void* data) {
     self->Pause();
     return;
   }
-  Fl::repeat_timeout(1.0 / self->scene_.fps, OnTick, self);
+  Fl::repeat_timeout(1.0 / self->scene_.fps.PerSecond(), OnTick, self);
 }
 
 void Studio::OpenOptions() {
@@ -488,7 +525,8 @@ void Studio::ExportVideo() {
   Guarded([&] {
     const std::string done =
         ExportTransition(ExportRequest{&plugin_, asset_.get(), scene_.cast.get(), &from_, &to_,
-                                       ToAt(), FromAt(), scene_.duration, scene_.fps, out});
+                                       ToAt(), FromAt(), scene_.duration, scene_.fps, out,
+                                       scene_.easing});
     fl_message("%s", done.c_str());
   });
   // The export ran the asset's own transition: the preview starts afresh.

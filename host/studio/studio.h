@@ -39,7 +39,8 @@ struct StudioScene {
   size_t effect = 0;        // index among the plug-in's effects
   std::optional<std::vector<uint8_t>> settings;
   int32_t duration = 2000;
-  int32_t fps = 30;
+  FrameRate fps = 30;
+  Easing easing = {};
   // A stage size of its own (a movie's); else the stage takes FROM's size.
   bool fixed_stage = false;
 };
@@ -74,6 +75,8 @@ class Studio {
   void OpenTo(const std::string& path);
   void OpenCastPicture(const std::string& path);
   void SetDuration(int32_t duration);
+  // One of the easing curves the Easing menu lists.
+  void SetEasing(size_t index);
   // After the asset's settings changed elsewhere: the preview runs them from the start.
   void ReloadSettings() { NewRun(); }
 
@@ -102,6 +105,7 @@ class Studio {
   std::chrono::steady_clock::time_point play_started_;
   std::string status_;
   std::string time_text_;
+  std::string cast_error_;  // why the kind has no picture to draw with
 
   std::unique_ptr<Fl_Double_Window> window_;
   StageView* view_ = nullptr;
@@ -110,6 +114,9 @@ class Studio {
   ChoiceItems effect_items_;
   ChoiceItems kind_items_;
   Fl_Spinner* duration_ = nullptr;
+  Fl_Choice* easing_choice_ = nullptr;
+  ChoiceItems easing_items_;
+  std::vector<Easing> easings_;  // the menu's curves, in order
   Fl_Button* play_ = nullptr;
   Fl_Slider* slider_ = nullptr;
   Fl_Widget* time_ = nullptr;

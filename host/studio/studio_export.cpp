@@ -71,7 +71,9 @@ std::string ExportTransition(const ExportRequest& r) {
       OpenFrameSink(r.out, SinkOptions{r.from->width, r.from->height, r.fps, true});
   ProgressSink sink(*file, int64_t(elapsed.size()) + 1);
   Picture stage = *r.from;
+  const std::vector<int32_t> told = EaseSteps(r.easing, elapsed, r.duration);
   RunRequest request{r.asset, r.movie, &elapsed, r.duration, r.to_at};
+  request.engine_elapsed = &told;
   request.old_source = r.from_at;
   const RunOutcome outcome = RunTransition(*r.plugin, request, stage, *r.to, sink, nullptr);
   sink.Commit();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "host/lib/easing.h"
+#include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
 #include "host/lib/plugin.h"
 
@@ -20,8 +22,9 @@ struct ExportRequest {
   std::function<const Picture&(int32_t elapsed)> to_at;    // a video TO playing; else `to`
   std::function<const Picture&(int32_t elapsed)> from_at;  // a video FROM playing; else `from`
   int32_t duration = 2000;
-  int32_t fps = 30;
+  FrameRate fps = 30;
   std::string out;  // as for render -o: folder/, .y4m, .mp4, .webm, .mkv, .gif
+  Easing easing = {};
 };
 
 // Answers what was written, with a note when the transition failed part way (the video then

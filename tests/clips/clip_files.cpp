@@ -64,6 +64,11 @@ std::string StreamCodec(const std::string& path, const std::string& type) {
   return Probe(path, type, "codec_name");
 }
 
+std::string StreamEntry(const std::string& path, const std::string& type,
+                        const std::string& entry) {
+  return Probe(path, type, entry);
+}
+
 std::vector<Picture> ReadFrames(const std::string& folder) {
   std::vector<Picture> frames;
   for (int i = 0;; ++i) {

@@ -26,6 +26,9 @@ bool Ffmpeg(const std::vector<std::string>& args);
 double StreamDuration(const std::string& path, const std::string& type);
 // The codec name of the first stream of `type`, or "".
 std::string StreamCodec(const std::string& path, const std::string& type);
+// Any other entry of the first stream of `type` as ffprobe prints it ("r_frame_rate",
+// "channels", "channel_layout"), or "".
+std::string StreamEntry(const std::string& path, const std::string& type, const std::string& entry);
 
 // The numbered PNG frames of a folder (0000.png, 0001.png, ...), in order.
 std::vector<Picture> ReadFrames(const std::string& folder);

@@ -270,10 +270,10 @@ TEST_F(ClipsTest, BadClipsAreRefusedNamingTheFileAndLeaveNothingBehind) {
        "TO",
        "b.mkv"},
       {{"join", Path("a.mkv"), Path("tone.wav"), "--transition", "ClipProbeAsset"},
-       "score[2].clip",
+       "item 2 (" + Path("tone.wav") + ")",
        "tone.wav"},
       {{"join", Path("a.mkv"), Path("cut.mp4"), "--transition", "ClipProbeAsset"},
-       "score[2].clip",
+       "item 2 (" + Path("cut.mp4") + ")",
        "cut.mp4"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,10 @@
 // A plug-in for the clip tests, built from the kit: its transition keeps the old picture on the
-// stage and shows, in column 0, the source the host handed to that very step. So the frames it
-// leaves tell which clip frame the host gave each step, whatever an effect does with it.
+// stage and shows, in column 0, the source the host handed to that very step, and in the
+// bottom row's pixel 1 the elapsed time the step was told (blue, green and red bytes, low byte
+// first). So the frames it leaves tell which clip frame the host gave each step and what time
+// the engine saw, whatever an effect does with them. A second class fails at its third step.
+#include <stdexcept>
+
 #include "framework/asset.h"
 #include "framework/transition.h"
 #include "resources/resource_table.h"
@@ -8,8 +12,10 @@
 namespace {
 
 extern const TDXClass kProbeTransitionClass;
+extern const TDXClass kFailingTransitionClass;
 
-class TClipProbeAsset : public TMervoCustom {
+template <const TDXClass* Transition>
+class TProbeAsset : public TMervoCustom {
  public:
   bool InitAsset() override {
     TMervoCustom::InitAsset();
@@ -18,11 +24,13 @@ class TClipProbeAsset : public TMervoCustom {
   }
   static void GetTransitionInfo(TDXTransitionInfo& info) {
     TMervoCustom::GetTransitionInfo(info);
-    info.TransitionClass = &kProbeTransitionClass;
+    info.TransitionClass = Transition;
     info.DefaultDuration = 1000;
   }
   static std::vector<TDXFieldInfo> Fields() { return {}; }
 };
+using TClipProbeAsset = TProbeAsset<&kProbeTransitionClass>;
+using TFailingProbeAsset = TProbeAsset<&kFailingTransitionClass>;
 
 class TClipProbeTransition : public TMervoCustomTransition {
  public:
@@ -33,6 +41,9 @@ class TClipProbeTransition : public TMervoCustomTransition {
     const bool finished =
         TMervoCustomTransition::StepTransition(source, stage, rect, elapsed, duration);
     BitBlt(stage, rect.left, rect.top, 1, rect.bottom - rect.top, source, rect.left, rect.top);
+    if (rect.right - rect.left > 1) {
+      stage.Row(rect.bottom - 1)[rect.left + 1] = uint32_t(elapsed) & 0xFFFFFFu;
+    }
     return finished;
   }
 
@@ -45,6 +56,33 @@ class TClipProbeTransition : public TMervoCustomTransition {
     }
   }
 };
+
+class TFailingProbeTransition : public TClipProbeTransition {
+ public:
+  using TClipProbeTransition::TClipProbeTransition;
+
+  bool StepTransition(const TSurface& source, const TSurface& stage, const TRect& rect,
+                      int32_t elapsed, int32_t duration) override {
+    if (++steps_ == 3) throw std::runtime_error("the probe fails at its third step");
+    return TClipProbeTransition::StepTransition(source, stage, rect, elapsed, duration);
+  }
+
+ private:
+  int steps_ = 0;
+};
+
+const TDXClass kFailingAssetClass = {"TFailingProbeAsset",
+                                     TDXClassKind::Asset,
+                                     &CreateAssetObject<TFailingProbeAsset>,
+                                     &TFailingProbeAsset::GetAssetInfo,
+                                     &TFailingProbeAsset::GetTransitionInfo,
+                                     &TFailingProbeAsset::Fields};
+const TDXClass kFailingTransitionClass = {"TFailingProbeTransition",
+                                          TDXClassKind::Transition,
+                                          &CreateTransitionObject<TFailingProbeTransition>,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr};
 
 const TDXClass kProbeAssetClass = {"TClipProbeAsset",
                                    TDXClassKind::Asset,
@@ -74,6 +112,9 @@ struct TStartup {
     RegisterPluginClass(kProbeTransitionClass,
                         Identifier("{C1C1C1C1-0000-4000-8000-000000000002}"));
     RegisterPluginClass(TDXRegister::Class(), Identifier("{C1C1C1C1-0000-4000-8000-000000000003}"));
+    RegisterPluginClass(kFailingAssetClass, Identifier("{C1C1C1C1-0000-4000-8000-000000000004}"));
+    RegisterPluginClass(kFailingTransitionClass,
+                        Identifier("{C1C1C1C1-0000-4000-8000-000000000005}"));
   }
 } g_startup;
 

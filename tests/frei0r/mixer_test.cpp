@@ -111,7 +111,7 @@ TEST(Frei0rMixer, DescribesItselfAsABgraMixer) {
     EXPECT_EQ(std::string(info.name), std::string("mervo_") + effect);
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_MIXER2);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_BGRA8888);
-    EXPECT_EQ(info.num_params, 17);
+    EXPECT_EQ(info.num_params, 18);
   }
 }
 
@@ -262,6 +262,9 @@ TEST(Frei0rMixer, BadParametersShowTheIncomingFrame) {
       {"fire", "start", "soon"},
       {"fire", "fps", "0"},
       {"fire", "fps", "fast"},
+      {"water", "easing", "bounce"},
+      {"water", "easing", "cubic-bezier(2,0,1,1)"},
+      {"water", "member", "nosuch"},  // Water's first kind draws with a picture the cast lacks
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.effect) + " " + c.name + "=" + c.value);
@@ -272,6 +275,35 @@ TEST(Frei0rMixer, BadParametersShowTheIncomingFrame) {
     if (std::string(c.name) == "seed" || std::string(c.name) == "start") mixer.Set(c.name, "0");
     if (std::string(c.name) == "fps") mixer.Set(c.name, "30");
     EXPECT_NE(mixer.At(0.5), kNew);
+  }
+}
+
+TEST(Frei0rMixer, EasingMapsTheRunsTimeAndKeepsItsEnds) {
+  for (const char* effect : {"wind", "earth"}) {
+    SCOPED_TRACE(effect);
+    Instance linear(effect, {});
+    Instance same(effect, {{"easing", "cubic-bezier(0,0,1,1)"}});  // the identity, as a curve
+    Instance eased(effect, {{"easing", "ease-in"}});
+    EXPECT_EQ(eased.At(0.0), kOld);
+    bool differs = false;
+    for (const double time : {0.4, 1.0, 1.6, 1.9}) {
+      const Frame frame = linear.At(time);
+      EXPECT_EQ(same.At(time), frame) << time;
+      differs = differs || eased.At(time) != frame;
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(eased.At(2.0), kNew);
+  }
+}
+
+TEST(Frei0rMixer, KindsThatDrawWithAPictureGetABuiltInOne) {
+  for (const auto& [effect, kind] : {std::pair{"water", "Reflect"}, std::pair{"water", "blur"},
+                                     std::pair{"earth", "Break"}, std::pair{"water", "Rain"}}) {
+    SCOPED_TRACE(std::string(effect) + " " + kind);
+    Instance mixer(effect, {{"kind", kind}});
+    const Frame middle = mixer.At(1.2);
+    EXPECT_NE(middle, kNew);  // a failed run shows the incoming frame
+    EXPECT_NE(middle, kOld);
   }
 }
 

@@ -142,6 +142,13 @@ if [ "$client" = melt ]; then
   same_frames jump f%04d.png 1 ref_fire %04d.png 30 $((frames - 30)) "frames after a jump" ||
     status=1
   [ "$status" = 0 ] && echo "ok: a jump into the run"
+  # Easing: the mixer maps each step's elapsed time as mervo render --easing does.
+  reference ref_eased wind --kind Explosion --easing ease-in-out
+  melt_out eased "real_time=-1 out=$frames" a.png out=99 -track b.png out=99 \
+    -transition frei0r.mervo_wind in=0 out=$((frames - 1)) a_track=0 b_track=1 kind=Explosion \
+    easing=ease-in-out
+  compare eased 1 ref_eased || status=1
+  [ "$status" = 0 ] && echo "ok: easing"
 fi
 
 if [ "$client" = melt-two ]; then

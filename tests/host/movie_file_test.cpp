@@ -84,7 +84,8 @@ TEST_F(MovieFileTest, RefusalsNameTheFieldAndTheTransition) {
       {"{\"format\": ", "is not valid JSON"},
       {"[]", "the movie must be a JSON object"},
       {R"({"format": "other", "version": 1})", "format: must be \"mervo-movie\""},
-      {R"({"format": "mervo-movie", "version": 3})", "version: version 3 is not known (1 and 2 are)"},
+      {R"({"format": "mervo-movie", "version": 3})",
+       "version: version 3 is not known (1 and 2 are)"},
       {R"({"format": "mervo-movie", "version": 1, "score": []})", "stage: is missing"},
       {R"({"format": "mervo-movie", "version": 1, "stage": {"width": 0, "height": 6}, "score": []})",
        "stage.width: 0 is out of range"},
@@ -115,12 +116,44 @@ TEST_F(MovieFileTest, RefusalsNameTheFieldAndTheTransition) {
        "cast[0].members[1].number: member 1 appears twice"},
       {MovieText("[]", R"("cast": [{"members": [{"number": 1}]}], )"),
        "cast[0].members[0].picture: is missing"},
+      {MovieText("[]", R"("fps": "30000/0", )"),
+       "fps: \"30000/0\" is not a frame rate above 0 and up to 1000"},
+      {MovieText("[]", R"("fps": true, )"), "fps: must be a number or a rate"},
+      {MovieText("[" + frame + "," + Transition(R"(, "easing": "bounce")") + "," + frame + "]"),
+       "transition 1 (score[1]).easing: \"bounce\" is not linear, ease, ease-in, ease-out"},
+      {MovieText("[" + frame + "," + Transition(R"(, "easing": 1)") + "," + frame + "]"),
+       "transition 1 (score[1]).easing: must be a string"},
   };
   for (const Case& c : cases) {
     const std::string message = ErrorLoading(c.text);
     EXPECT_NE(message.find(c.message), std::string::npos) << c.text << "\n  gave: " << message;
     EXPECT_EQ(message.rfind(path_ + ":", 0) == 0 || message.rfind(path_ + " is not", 0) == 0, true)
         << message;
+  }
+}
+
+TEST_F(MovieFileTest, RatesAndEasingAreReadAndOldMoviesLackThem) {
+  const std::string frame = R"({"frame": "a.png"})";
+  const std::string eased = "[" + frame + "," + Transition(R"(, "easing": "ease-in-out")") + "," +
+                            frame + "," + Transition("") + "," + frame + "]";
+  struct Case {
+    std::string extra;
+    int32_t num, den;
+  } rates[] = {
+      {"", 30, 1},
+      {R"("fps": 25, )", 25, 1},
+      {R"("fps": "30000/1001", )", 30000, 1001},
+      {R"("fps": 29.97, )", 30000, 1001},
+      {R"("fps": "12.5", )", 25, 2},
+  };
+  for (const Case& c : rates) {
+    Write(MovieText(eased, c.extra));
+    const Movie movie = LoadMovie(path_);
+    EXPECT_EQ(movie.fps.num, c.num) << c.extra;
+    EXPECT_EQ(movie.fps.den, c.den) << c.extra;
+    EXPECT_FALSE(movie.Transition(1).easing.linear);
+    EXPECT_EQ(movie.Transition(1).easing.x1, 0.42);
+    EXPECT_TRUE(movie.Transition(2).easing.linear);  // none given: linear
   }
 }
 

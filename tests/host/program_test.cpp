@@ -1,12 +1,14 @@
 // The real program on small pictures: render with every registered effect and kind, its
 // outputs and options, info, thumbnails, --help, the demo, and every kind of bad input.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "host/lib/demo_pictures.h"
 #include "host/lib/fit.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/guid_text.h"
@@ -79,6 +81,75 @@ TEST_F(ProgramTest, EveryKindOfEveryEffectGoesFromTheOldPictureToTheNew) {
       EXPECT_TRUE(SamePixels(to_, out + "final.png"));
     }
   }
+}
+
+// A PNG with the picture's alpha (the host's own writer keeps RGB only).
+void WriteAlphaPng(const std::string& path, const Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(picture.width);
+  image.height = png_uint_32(picture.height);
+  image.format = PNG_FORMAT_BGRA;
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr))
+      << image.message;
+}
+
+TEST_F(ProgramTest, KindsThatDrawWithAPictureWorkWithoutACast) {
+  WritePicture("big-from.png", Pattern(64, 48, 1));
+  WritePicture("big-to.png", Pattern(64, 48, 2));
+  // Each such kind with the picture it is lent: the same picture given with --cast, under any
+  // name, draws the same frames.
+  WriteAlphaPng(Path("a-drop.png"), DropPicture(48));
+  WritePicture("a-texture.png", TexturePicture(128));
+  WriteAlphaPng(Path("an-ember.png"), EmberPicture(32));
+  Picture red(5, 5);
+  for (uint32_t& pixel : red.pixels) pixel = Rgb(255, 0, 0);
+  WritePicture("red.png", red);
+  const struct {
+    const char* effect;
+    const char* kind;
+    const char* same_as;
+  } kinds[] = {
+      {"Water", "Circles", "a-drop.png"},    {"Water", "Rain", "a-drop.png"},
+      {"Water", "Reflect", "a-texture.png"}, {"Water", "blur", "a-texture.png"},
+      {"Earth", "Break", "a-texture.png"},   {"Fire", "Circle", "an-ember.png"},
+  };
+  const auto render = [&](const std::string& transition, const std::string& out,
+                          std::vector<std::string> more) {
+    std::vector<std::string> args = {
+        "render", transition, Path("big-from.png"), Path("big-to.png"), "--quiet",
+        "--seed", "77",       "--elapsed",          "0,600,1200,2000",  "-o",
+        Path(out)};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunMervo(args);
+  };
+  for (const auto& k : kinds) {
+    const std::string transition = std::string(k.effect) + ":" + k.kind;
+    SCOPED_TRACE(transition);
+    const RunResult built_in = render(transition, "built-in/", {});
+    ASSERT_EQ(built_in.status, 0) << built_in.err;
+    EXPECT_EQ(built_in.err, "");
+    const RunResult given = render(transition, "given/", {"--cast", Path(k.same_as)});
+    ASSERT_EQ(given.status, 0) << given.err;
+    const RunResult red = render(transition, "red/", {"--cast", Path("red.png")});
+    ASSERT_EQ(red.status, 0) << red.err;
+    const std::string middle = "0002.png";
+    EXPECT_TRUE(ReadFile(Path("built-in/" + middle)) == ReadFile(Path("given/" + middle)));
+    EXPECT_TRUE(ReadFile(Path("built-in/" + middle)) != ReadFile(Path("red/" + middle)));
+    EXPECT_FALSE(SamePixels(ReadPicture(Path("big-from.png"), "from"), Path("built-in/" + middle)));
+    for (const char* folder : {"built-in", "given", "red"})
+      std::filesystem::remove_all(Path(folder));
+  }
+  // A member the cast does not hold says so, and what to pass.
+  const std::vector<std::string> before = List();
+  const RunResult missing = render("Water:Reflect", "x.mp4", {"--member", "spray"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(
+      missing.err,
+      "mervo: Water \"Reflect\" draws with a picture, but the cast has no member \"spray\": "
+      "pass --cast FILE (a PNG, JPEG or BMP), or name no member to draw with the built-in one "
+      "(a rippled texture that tiles, 128 x 128)\n");
+  EXPECT_EQ(List(), before);
 }
 
 TEST_F(ProgramTest, FpsStepsAreNumberedFramesEndingAtTheDuration) {
@@ -303,8 +374,7 @@ TEST_F(BadInputTest, RenderRefusesWithOneClearLine) {
       {{"render", water, from, to, "-o", Path("out.txt")}, "the output must be a folder"},
       {{"render", water, from, to}, "render needs -o OUT"},
       // What the command-line parser itself refuses reads and exits the same way.
-      {{"render", water, from, to, "--fps", "0", "-o", out},
-       "--fps: Value 0 not in range 1 to 1000 (see mervo render --help)"},
+      {{"render", water, from, to, "--fps", "0", "-o", out}, "--fps \"0\" is not a frame rate"},
       {{"render", water, from, to, "--frobnicate", "-o", out}, "--frobnicate"},
       {{"render", water, from, to, "--duration", "soon", "-o", out}, "--duration"},
       {{"frobnicate", from}, "unknown command \"frobnicate\"; the commands are render, play,"},
