@@ -9,34 +9,16 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "host/lib/host_error.h"
+#include "host/lib/input_file.h"
 #include "host/lib/orientation.h"
 #include "host/lib/output_file.h"
 #include "platform/dib/dib.h"
 
 namespace host {
 namespace {
-
-std::string Named(const std::string& path, const std::string& role) {
-  return role.empty() ? path : path + " (" + role + ")";
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path, const std::string& role) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("cannot read " + Named(path, role) + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw HostError("cannot read " + Named(path, role) + ": " + std::strerror(errno));
-  return bytes;
-}
-
-bool StartsWith(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> magic) {
-  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
-}
 
 void CheckSize(const std::string& name, int64_t width, int64_t height, int64_t bytes_per_pixel) {
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
@@ -253,15 +235,41 @@ std::string WritePngRows(PngOutput output, void* target, const Picture& picture,
   return {};
 }
 
+// The formats read, told apart by their first bytes.
+using Decoder = Picture (*)(const std::vector<uint8_t>& bytes, const std::string& name,
+                            int64_t bytes_per_pixel);
+struct PictureFormat {
+  uint8_t magic[4];
+  size_t magic_size;
+  Decoder decode;
+};
+constexpr PictureFormat kFormats[] = {
+    {{0x89, 'P', 'N', 'G'}, 4, DecodePng},
+    {{0xFF, 0xD8, 0xFF}, 3, DecodeJpeg},
+    {{'B', 'M'}, 2, DecodeBmp},
+};
+
+Decoder DecoderFor(const std::vector<uint8_t>& head) {
+  for (const PictureFormat& format : kFormats) {
+    if (head.size() >= format.magic_size &&
+        std::equal(format.magic, format.magic + format.magic_size, head.begin())) {
+      return format.decode;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Picture ReadPicture(const std::string& path, const std::string& role, int64_t bytes_per_pixel) {
-  const std::string name = Named(path, role);
-  const std::vector<uint8_t> bytes = ReadBytes(path, role);
-  if (StartsWith(bytes, {0x89, 'P', 'N', 'G'})) return DecodePng(bytes, name, bytes_per_pixel);
-  if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes, name, bytes_per_pixel);
-  if (StartsWith(bytes, {'B', 'M'})) return DecodeBmp(bytes, name, bytes_per_pixel);
-  throw HostError(name + " is not a PNG, JPEG or BMP picture");
+  const InputFile file(path, role);
+  const std::string& name = file.name();
+  // The first bytes tell the format: a file of anything else is refused before it is read.
+  const std::vector<uint8_t> head = file.Head(4);
+  const Decoder decode = DecoderFor(head);
+  if (head.empty()) throw HostError(name + " is empty: a PNG, JPEG or BMP picture was expected");
+  if (!decode) throw HostError(name + " is not a PNG, JPEG or BMP picture");
+  return decode(file.ReadAll(kPictureInput), name, bytes_per_pixel);
 }
 
 void WritePng(const std::string& path, const Picture& picture, int compression_level) {
