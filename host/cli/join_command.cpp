@@ -9,6 +9,7 @@
 #include "host/lib/guid_text.h"
 #include "host/lib/host_error.h"
 #include "host/lib/image_files.h"
+#include "host/lib/input_file.h"
 #include "host/lib/movie_file.h"
 #include "host/lib/movie_player.h"
 #include "host/lib/output_file.h"
@@ -64,6 +65,13 @@ Json TransitionItem(const Effect& effect, const HostMember& holder, MervoAsset* 
 
 int Join(const CommonOptions& common, JoinOptions& o) {
   if (o.items.size() < 2) throw HostError("join needs at least two items (see mervo join --help)");
+  // Each item by its place on the command line: a missing clip is "item 3", whatever it is.
+  std::vector<NamedInput> inputs = {{o.asset.cast, "cast"}, {o.asset.settings_file, "settings"}};
+  for (size_t i = 0; i < o.items.size(); ++i) {
+    inputs.push_back({o.items[i], "item " + std::to_string(i + 1)});
+    CheckInputFile(inputs.back().path, inputs.back().role);
+  }
+  RefuseOutputOverInputs(o.out, inputs);
   const size_t colon = o.transition.find(':');
   const std::string effect_name = o.transition.substr(0, colon);
   if (colon != std::string::npos) o.asset.settings.kind = o.transition.substr(colon + 1);
@@ -109,6 +117,8 @@ int Join(const CommonOptions& common, JoinOptions& o) {
   document["score"] = score;
 
   const Movie movie = ReadMovie(movie_path, document);
+  CheckOutputSpace(o.out, SinkOptions{.width = width, .height = height, .fps = o.fps},
+                   StillFrames(movie));
   PlayRequest request;
   request.movie = &movie;
   request.out = o.out;

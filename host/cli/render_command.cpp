@@ -126,6 +126,10 @@ int Render(const CommonOptions& common, RenderOptions& o) {
     throw HostError("render needs EFFECT FROM TO (see mervo render --help)");
   }
   if (o.out.empty()) throw HostError("render needs -o OUT (see mervo render --help)");
+  RefuseOutputOverInputs(o.out, {{o.from, "FROM"},
+                                 {o.to, "TO"},
+                                 {o.asset.cast, "cast"},
+                                 {o.asset.settings_file, "settings"}});
   const Effect& effect = plugin->FindEffect(o.effect);
   const std::vector<int32_t> elapsed =
       o.elapsed.empty() ? StepTimesAtFps(o.duration, o.fps) : ParseElapsedList(o.elapsed);
@@ -145,9 +149,11 @@ int Render(const CommonOptions& common, RenderOptions& o) {
   const int64_t frames = int64_t(elapsed.size()) + 1;
   const std::unique_ptr<AudioTrack> sound =
       OutputTakesSound(o.out) ? ends.MixSound(frames, o.fps) : nullptr;
-  const std::unique_ptr<FrameSink> sink = OpenFrameSink(
-      o.out, SinkOptions{
-                 .width = stage.width, .height = stage.height, .fps = o.fps, .sound = sound.get()});
+  const std::unique_ptr<FrameSink> sink = OpenFrameSink(o.out, SinkOptions{.width = stage.width,
+                                                                           .height = stage.height,
+                                                                           .fps = o.fps,
+                                                                           .sound = sound.get(),
+                                                                           .frames = frames});
   RunRequest request{asset.get(), &cast, &elapsed, o.duration};
   if (ends.to_clip) {
     request.source = [&ends, fps = o.fps](int32_t at) -> const Picture& {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -249,6 +250,38 @@ constexpr PictureFormat kFormats[] = {
     {{'B', 'M'}, 2, DecodeBmp},
 };
 
+// The most bytes a picture file whose header gives its size can hold: its pixels at up to 8
+// bytes each (16-bit RGBA) stored without compression, and room for metadata. So a file far
+// larger than its picture (a sparse file, a picture with gigabytes appended) is refused before
+// it is read.
+constexpr int64_t kMetadataBytes = int64_t(64) << 20;
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t LittleEndian32(const uint8_t* p) {
+  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// The picture's size as its header gives it, or 0 x 0 for a format whose header does not.
+std::pair<int64_t, int64_t> HeaderSize(const std::vector<uint8_t>& head, Decoder decode) {
+  int64_t width = 0, height = 0;
+  if (decode == DecodePng && head.size() >= 24 && std::memcmp(&head[12], "IHDR", 4) == 0) {
+    width = BigEndian32(&head[16]);
+    height = BigEndian32(&head[20]);
+  } else if (decode == DecodeBmp && head.size() >= 26) {
+    // The info header's width and height; a negative height means rows from the top.
+    width = std::abs(int64_t(int32_t(LittleEndian32(&head[18]))));
+    height = std::abs(int64_t(int32_t(LittleEndian32(&head[22]))));
+  }
+  return {width, height};
+}
+
+int64_t MostBytesFor(int64_t width, int64_t height) {
+  const int64_t rows = height * (1 + width * 8);
+  return std::min(kPictureInput.max_bytes, rows + rows / 256 + kMetadataBytes);
+}
+
 Decoder DecoderFor(const std::vector<uint8_t>& head) {
   for (const PictureFormat& format : kFormats) {
     if (head.size() >= format.magic_size &&
@@ -265,11 +298,18 @@ Picture ReadPicture(const std::string& path, const std::string& role, int64_t by
   const InputFile file(path, role);
   const std::string& name = file.name();
   // The first bytes tell the format: a file of anything else is refused before it is read.
-  const std::vector<uint8_t> head = file.Head(4);
+  const std::vector<uint8_t> head = file.Head(32);
   const Decoder decode = DecoderFor(head);
   if (head.empty()) throw HostError(name + " is empty: a PNG, JPEG or BMP picture was expected");
   if (!decode) throw HostError(name + " is not a PNG, JPEG or BMP picture");
-  return decode(file.ReadAll(kPictureInput), name, bytes_per_pixel);
+  const auto [width, height] = HeaderSize(head, decode);
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    // No size to go by, or one the decoder refuses with its own message.
+    return decode(file.ReadAll(kPictureInput), name, bytes_per_pixel);
+  }
+  const std::string kind =
+      "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  return decode(file.ReadAll({kind.c_str(), MostBytesFor(width, height)}), name, bytes_per_pixel);
 }
 
 void WritePng(const std::string& path, const Picture& picture, int compression_level) {

@@ -29,6 +29,13 @@ inline constexpr InputKind kSettingsInput{"a settings stream", int64_t(1) << 20}
 // A movie holds paths and its transitions' settings, a few kilobytes for each.
 inline constexpr InputKind kMovieInput{"a movie", int64_t(64) << 20};
 
+// A file a command reads, and what it is used as ("FROM", "cast"): for checking that no
+// output replaces it.
+struct NamedInput {
+  std::string path;
+  std::string role;
+};
+
 // "a.png (cast)", or the path alone when `role` is empty.
 std::string InputName(const std::string& path, const std::string& role);
 

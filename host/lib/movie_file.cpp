@@ -4,6 +4,7 @@
 #include <set>
 
 #include "host/lib/base64.h"
+#include "host/lib/frame_times.h"
 #include "host/lib/guid_text.h"
 #include "host/lib/host_error.h"
 #include "host/lib/image_files.h"
@@ -222,6 +223,30 @@ const MovieTransition& Movie::Transition(int32_t number) const {
   }
   throw HostError(path + " has no transition " + std::to_string(number) + " (it has " +
                   std::to_string(count) + (count == 1 ? ", counted from 1)" : ", counted from 1)"));
+}
+
+int64_t StillFrames(const Movie& movie) {
+  int64_t frames = 0;
+  for (const MovieEntry& entry : movie.score) {
+    if (!entry.is_transition && !entry.is_clip) frames += FramesFor(entry.duration, movie.fps);
+  }
+  return frames;
+}
+
+std::vector<NamedInput> MovieInputs(const Movie& movie) {
+  std::vector<NamedInput> inputs = {{movie.path, "movie"}};
+  for (size_t i = 0; i < movie.score.size(); ++i) {
+    const MovieEntry& entry = movie.score[i];
+    const std::string where = movie.path + ": score[" + std::to_string(i) + "]";
+    if (entry.is_clip) inputs.push_back({entry.clip, where + ".clip"});
+    if (!entry.is_clip && !entry.is_transition) inputs.push_back({entry.frame, where + ".frame"});
+  }
+  for (const MovieCastLibrary& library : movie.cast) {
+    for (const MovieMember& member : library.members) {
+      inputs.push_back({member.picture, movie.path + ": " + member.where + ".picture"});
+    }
+  }
+  return inputs;
 }
 
 Movie LoadMovie(const std::string& path) {
