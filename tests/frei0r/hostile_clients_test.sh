@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Hostile files as a mixer's cast in the real clients: a folder, devices, a named pipe, a huge
+# sparse file, a file whose reading fails (and one without permission, unless root). The client
+# exits 0 with every frame the incoming picture and the mixer's message naming the file; no
+# crash, no hang. Exit 77 when a client is missing.
+#   hostile_clients_test.sh BUILD_DIR melt|gst
+set -euo pipefail
+build=$1
+client=$2
+for tool in ffmpeg python3 "$([ "$client" = gst ] && echo gst-launch-1.0 || echo melt)"; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+export FREI0R_PATH=$build/lib/frei0r-1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+python3 - <<'PY'
+import struct, zlib
+def png(name, w, h, rgb):
+    rows = b"".join(b"\0" + bytes(rgb) * w for _ in range(h))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(name, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+png("a.png", 160, 120, (200, 40, 20))
+png("b.png", 160, 120, (20, 60, 210))
+# The header of a 1 x 1 PNG, then 3 GB of nothing (sparse).
+with open("huge.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0))
+    f.truncate(3 << 30)
+PY
+mkfifo pipe.png
+cat > p160.profile <<'PROFILE'
+description=160x120 30 fps
+frame_rate_num=30
+frame_rate_den=1
+width=160
+height=120
+progressive=1
+sample_aspect_num=1
+sample_aspect_den=1
+display_aspect_num=4
+display_aspect_den=3
+colorspace=601
+PROFILE
+
+casts=("folder|$work" "device|/dev/zero" "endless device|/dev/urandom" "named pipe|$work/pipe.png"
+       "3 GB sparse file|$work/huge.png" "a file whose reading fails|/proc/self/mem")
+if [ "$(id -u)" != 0 ]; then
+  printf '\x89PNG' >locked.png && chmod 000 locked.png
+  casts+=("unreadable file|$work/locked.png")
+else
+  echo "note: running as root, which reads any file: the unreadable file is left out"
+fi
+
+frames=10
+rgb() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1; }
+incoming=$(rgb b.png)
+
+status=0
+for c in "${casts[@]}"; do
+  name=${c%%|*} cast=${c#*|}
+  out="out_${name// /_}"
+  mkdir -p "$out"
+  code=0
+  case $client in
+    melt)
+      timeout 120 melt -quiet -profile p160.profile a.png out=99 -track b.png out=99 \
+        -transition frei0r.mervo_wind in=0 out=$((frames - 1)) a_track=0 b_track=1 kind=Sand \
+        "cast=$cast" -consumer "avformat:$out/f%04d.png" vcodec=png pix_fmt=rgb24 \
+        mlt_image_format=rgb real_time=-1 out=$((frames - 1)) >"$out.log" 2>&1 || code=$?
+      ;;
+    gst)
+      timeout 120 gst-launch-1.0 -q frei0r-mixer-mervo-wind name=m kind=Sand "cast=$cast" ! \
+        videoconvert ! pngenc ! multifilesink location="$out/f%04d.png" \
+        filesrc location=a.png ! pngdec ! videoconvert ! imagefreeze num-buffers=$frames ! \
+        video/x-raw,framerate=30/1 ! m.sink_0 \
+        filesrc location=b.png ! pngdec ! videoconvert ! imagefreeze num-buffers=$frames ! \
+        video/x-raw,framerate=30/1 ! m.sink_1 >"$out.log" 2>&1 || code=$?
+      ;;
+  esac
+  if [ "$code" != 0 ]; then
+    echo "FAIL: $client, cast $name: exit status $code"; cat "$out.log"; status=1; continue
+  fi
+  count=0
+  for f in "$out"/f*.png; do
+    count=$((count + 1))
+    [ "$(rgb "$f")" = "$incoming" ] || { echo "FAIL: $client, cast $name: $f is not the incoming picture"; status=1; break; }
+  done
+  [ "$count" -ge $((frames - 1)) ] || { echo "FAIL: $client, cast $name: $count frames"; status=1; }
+  grep -qF "$cast (cast)" "$out.log" || { echo "FAIL: $client, cast $name: no message naming it"; cat "$out.log"; status=1; }
+  [ "$status" = 0 ] && echo "ok: $client, cast $name"
+done
+exit $status
