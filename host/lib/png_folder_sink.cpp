@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -42,9 +41,10 @@
 namespace host {
 namespace {
 
-// Frames held in the ring at once stay within this many bytes, and within a quarter of what the
-// process can still have (at least one frame is held).
-constexpr int64_t kRingBytes = int64_t(512) << 20;
+// The ring's slots and threads together stay within this many bytes, and within a quarter of
+// what the process can have (at least one slot is held). A slot counts its frame and the most
+// its file can take; a 4K ring has room for fourteen threads.
+constexpr int64_t kRingBytes = int64_t(1) << 30;
 // What a compressing thread costs besides its frame: its stack, and zlib's and libpng's state.
 constexpr int64_t kThreadBytes = int64_t(9) << 20;
 
@@ -75,19 +75,14 @@ PoolSize PoolFor(int32_t width, int32_t height, int32_t wanted_threads) {
   return {int(std::min<size_t>(size_t(threads), slots)), slots};
 }
 
-// "0000.png", "12345.png": a numbered frame, and its number.
-std::optional<int64_t> FrameNumber(const std::string& name) {
-  constexpr size_t kDigits = 4;
-  const size_t dot = name.size() - std::min<size_t>(name.size(), 4);
-  if (name.compare(dot, std::string::npos, ".png") != 0 || dot < kDigits || dot > 18) {
-    return std::nullopt;
-  }
-  int64_t number = 0;
-  for (size_t i = 0; i < dot; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
-    number = number * 10 + (name[i] - '0');
-  }
-  return number;
+// "0000.png", "12345.png": four digits or more, as the frames are numbered.
+bool IsNumberedFrameName(const std::string& name) {
+  const std::string extension = ".png";
+  if (name.size() < 4 + extension.size()) return false;
+  const size_t digits = name.size() - extension.size();
+  return name.compare(digits, std::string::npos, extension) == 0 &&
+         std::all_of(name.begin(), name.begin() + digits,
+                     [](unsigned char c) { return std::isdigit(c); });
 }
 
 // A run's hold on its folder: an exclusive lock on a file in it, released when the process
@@ -111,18 +106,17 @@ class FolderLock {
       }
       // The run before may have removed the file between our open and our lock: then the
       // lock holds nothing, and the file is made afresh.
-      struct stat held {
-      }, named{};
+      struct stat held {};
+      struct stat named {};
       if (fstat(fd_, &held) == 0 && stat(path_.c_str(), &named) == 0 &&
           held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
         break;
       }
       close(fd_);
     }
+    // The number only names the holder to a run refused: the lock holds without it.
     const std::string pid = std::to_string(getpid()) + "\n";
-    if (ftruncate(fd_, 0) != 0 || write(fd_, pid.data(), pid.size()) < 0) {
-      // The number is only for the message of a run refused; the lock holds without it.
-    }
+    if (ftruncate(fd_, 0) == 0) (void)!write(fd_, pid.data(), pid.size());
   }
 
   ~FolderLock() {
@@ -359,7 +353,7 @@ class PngFolderSink : public FrameSink {
 }  // namespace
 
 bool IsFrameFileName(const std::string& name) {
-  return name == "final.png" || FrameNumber(name).has_value();
+  return name == "final.png" || IsNumberedFrameName(name);
 }
 
 int64_t PngFrameBytesAtMost(int32_t width, int32_t height) {
