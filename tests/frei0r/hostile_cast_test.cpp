@@ -202,8 +202,31 @@ TEST_F(HostileCast, ShowsTheIncomingFrameWithOneMessageNamingTheFile) {
 }
 
 TEST_F(HostileCast, AnUnreadableFileShowsTheIncomingFrame) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, which reads any file";
-  ExpectIncomingFrameAndOneMessage("unreadable file", Unreadable());
+  const std::string locked = Unreadable();
+  if (geteuid() != 0) {
+    ExpectIncomingFrameAndOneMessage("unreadable file", locked);
+    return;
+  }
+  // Root reads any file: a child that has given up root ("nobody") cannot.
+  const std::string messages = (dir_ / "messages.txt").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!std::freopen(messages.c_str(), "w", stderr)) _exit(3);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const std::string failure = CheckShowsIncoming(locked);
+    std::fprintf(stdout, "%s", failure.c_str());
+    std::fflush(nullptr);  // _exit flushes nothing
+    _exit(failure.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "running as root, and root cannot be given up here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(messages);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "mervo_wind: cannot read " + locked +
+                      " (cast): Permission denied; showing the incoming frame\n");
 }
 
 TEST_F(HostileCast, HoldsUnderALimitedAddressSpace) {

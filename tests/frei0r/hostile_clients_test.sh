@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Hostile files as a mixer's cast in the real clients: a folder, devices, a named pipe, a huge
-# sparse file, a file whose reading fails (and one without permission, unless root). The client
-# exits 0 with every frame the incoming picture and the mixer's message naming the file; no
-# crash, no hang. Exit 77 when a client is missing.
+# sparse file, a file whose reading fails, one without permission, and under an address-space
+# limit a file too large for it. The client exits 0 with every frame the incoming picture and
+# the mixer's message naming the file; no crash, no hang. Exit 77 when a client is missing.
 #   hostile_clients_test.sh BUILD_DIR melt|gst
 set -euo pipefail
 build=$1
@@ -48,49 +48,81 @@ PROFILE
 
 casts=("folder|$work" "device|/dev/zero" "endless device|/dev/urandom" "named pipe|$work/pipe.png"
        "3 GB sparse file|$work/huge.png" "a file whose reading fails|/proc/self/mem")
+printf '\x89PNG' >locked.png && chmod 000 locked.png
+# Root reads any file: then the client runs as "nobody", who cannot, where nobody can reach the
+# mixers.
+nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 if [ "$(id -u)" != 0 ]; then
-  printf '\x89PNG' >locked.png && chmod 000 locked.png
   casts+=("unreadable file|$work/locked.png")
+elif chmod 755 "$work" && "${nobody[@]}" test -r "$FREI0R_PATH/mervo_wind.so" -a -r b.png; then
+  casts+=("unreadable file, as nobody|$work/locked.png")
 else
-  echo "note: running as root, which reads any file: the unreadable file is left out"
+  echo "note: running as root, and nobody cannot reach $FREI0R_PATH: the unreadable file is left out"
 fi
 
 frames=10
 rgb() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1; }
 incoming=$(rgb b.png)
 
-status=0
-for c in "${casts[@]}"; do
-  name=${c%%|*} cast=${c#*|}
-  out="out_${name// /_}"
-  mkdir -p "$out"
-  code=0
+# run_client OUT CAST: the client renders the transition with CAST into OUT/; answers its status.
+run_client() {
+  local out=$1 cast=$2
+  mkdir -p "$out" && chmod 777 "$out"
   case $client in
     melt)
-      timeout 120 melt -quiet -profile p160.profile a.png out=99 -track b.png out=99 \
+      timeout 120 "${as_user[@]}" melt -quiet -profile p160.profile a.png out=99 -track b.png out=99 \
         -transition frei0r.mervo_wind in=0 out=$((frames - 1)) a_track=0 b_track=1 kind=Sand \
         "cast=$cast" -consumer "avformat:$out/f%04d.png" vcodec=png pix_fmt=rgb24 \
-        mlt_image_format=rgb real_time=-1 out=$((frames - 1)) >"$out.log" 2>&1 || code=$?
+        mlt_image_format=rgb real_time=-1 out=$((frames - 1)) >"$out.log" 2>&1
       ;;
     gst)
-      timeout 120 gst-launch-1.0 -q frei0r-mixer-mervo-wind name=m kind=Sand "cast=$cast" ! \
+      timeout 120 "${as_user[@]}" gst-launch-1.0 -q frei0r-mixer-mervo-wind name=m kind=Sand "cast=$cast" ! \
         videoconvert ! pngenc ! multifilesink location="$out/f%04d.png" \
         filesrc location=a.png ! pngdec ! videoconvert ! imagefreeze num-buffers=$frames ! \
         video/x-raw,framerate=30/1 ! m.sink_0 \
         filesrc location=b.png ! pngdec ! videoconvert ! imagefreeze num-buffers=$frames ! \
-        video/x-raw,framerate=30/1 ! m.sink_1 >"$out.log" 2>&1 || code=$?
+        video/x-raw,framerate=30/1 ! m.sink_1 >"$out.log" 2>&1
       ;;
   esac
+}
+
+# check NAME OUT CAST CODE: exit 0, every frame the incoming picture, a message naming the cast.
+check() {
+  local name=$1 out=$2 cast=$3 code=$4 count=0 f
   if [ "$code" != 0 ]; then
-    echo "FAIL: $client, cast $name: exit status $code"; cat "$out.log"; status=1; continue
+    echo "FAIL: $client, cast $name: exit status $code"; cat "$out.log"; return 1
   fi
-  count=0
   for f in "$out"/f*.png; do
     count=$((count + 1))
-    [ "$(rgb "$f")" = "$incoming" ] || { echo "FAIL: $client, cast $name: $f is not the incoming picture"; status=1; break; }
+    [ "$(rgb "$f")" = "$incoming" ] || { echo "FAIL: $client, cast $name: $f is not the incoming picture"; return 1; }
   done
-  [ "$count" -ge $((frames - 1)) ] || { echo "FAIL: $client, cast $name: $count frames"; status=1; }
-  grep -qF "$cast (cast)" "$out.log" || { echo "FAIL: $client, cast $name: no message naming it"; cat "$out.log"; status=1; }
-  [ "$status" = 0 ] && echo "ok: $client, cast $name"
+  [ "$count" -ge $((frames - 1)) ] || { echo "FAIL: $client, cast $name: $count frames"; return 1; }
+  grep -qF "$cast (cast)" "$out.log" || { echo "FAIL: $client, cast $name: no message naming it"; cat "$out.log"; return 1; }
+  echo "ok: $client, cast $name"
+}
+
+status=0
+for c in "${casts[@]}"; do
+  name=${c%%|*} cast=${c#*|}
+  out="out_${name//[ ,]/_}"
+  as_user=()
+  [[ $name == *"as nobody" ]] && as_user=("${nobody[@]}")
+  code=0
+  run_client "$out" "$cast" || code=$?
+  check "$name" "$out" "$cast" "$code" || status=1
 done
+
+# Under an address-space limit (a child of this shell with RLIMIT_AS): a 3 GB file whose header
+# claims a 30000 x 30000 picture, refused for the memory it would need.
+python3 - <<'PY'
+import struct
+with open("claims.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
+    f.truncate(3 << 30)
+PY
+as_user=()
+code=0
+(ulimit -v $((1536 * 1024)) && run_client out_limited "$work/claims.png") || code=$?
+check "3 GB file of a 30000 x 30000 picture, in 1.5 GB of address space" out_limited \
+  "$work/claims.png" "$code" || status=1
 exit $status
