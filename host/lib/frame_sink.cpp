@@ -78,8 +78,8 @@ void RefuseOutputOverInputs(const std::string& out, const std::vector<NamedInput
   namespace fs = std::filesystem;
   const bool folder = IsFrameFolder(out);
   for (const NamedInput& input : inputs) {
-    std::error_code error;
     if (input.path.empty()) continue;
+    std::error_code error;
     if (fs::equivalent(out, input.path, error)) {
       throw HostError("the output " + out + " is " + InputName(input.path, input.role) +
                       ", which it would replace; choose another output");

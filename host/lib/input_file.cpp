@@ -42,14 +42,21 @@ InputFile::InputFile(const std::string& path, const std::string& role)
   if (path.empty()) {
     throw HostError("the file name" + (role.empty() ? "" : " for " + role) + " is empty");
   }
-  // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
+  // Anything but a regular file is refused before it is opened: opening a device may do
+  // something (a tape rewinds), and opening a named pipe waits for a writer.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    throw HostError("cannot read " + name_ + ": " + WhatItIs(info.st_mode));
+  }
+  // The file may be swapped for another kind between the two looks: O_NONBLOCK keeps even
+  // that open from waiting, and the open file is looked at again.
   fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) Fail(errno);
-  struct stat info {};
-  if (fstat(fd_, &info) != 0) Fail(errno);
-  if (!S_ISREG(info.st_mode)) {
+  const int error = fstat(fd_, &info) == 0 ? 0 : errno;
+  if (error || !S_ISREG(info.st_mode)) {
     close(fd_);
     fd_ = -1;
+    if (error) Fail(error);
     throw HostError("cannot read " + name_ + ": " + WhatItIs(info.st_mode));
   }
   size_ = int64_t(info.st_size);
