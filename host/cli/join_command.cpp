@@ -72,6 +72,7 @@ int Join(const CommonOptions& common, JoinOptions& o) {
     CheckInputFile(inputs.back().path, inputs.back().role);
   }
   RefuseOutputOverInputs(o.out, inputs);
+  if (!o.save_movie.empty()) RefuseOutputOverInputs(o.save_movie, inputs);
   const size_t colon = o.transition.find(':');
   const std::string effect_name = o.transition.substr(0, colon);
   if (colon != std::string::npos) o.asset.settings.kind = o.transition.substr(colon + 1);

@@ -60,6 +60,12 @@ TEST_F(ProgramFiles, AnOutputThatNamesAnInputIsRefusedAndTheInputKept) {
   const RunResult join = RunMervo({"join", from_, to_, "--transition", "Wind", "-o", to_});
   EXPECT_EQ(join.status, 1) << join.err;
   EXPECT_NE(join.err.find("(item 2), which it would replace"), std::string::npos) << join.err;
+  const RunResult saved = RunMervo(
+      {"join", from_, to_, "--transition", "Wind", "--save-movie", from_, "-o", Path("j.y4m")});
+  EXPECT_EQ(saved.status, 1) << saved.err;
+  EXPECT_NE(saved.err.find("(item 1), which it would replace"), std::string::npos) << saved.err;
+  std::ifstream kept(from_, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), bytes);
 }
 
 TEST_F(ProgramFiles, AMovieThatCannotFitOnTheDiskOrHasNoScoreIsRefused) {
