@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 
+#include "host/lib/byte_size.h"
 #include "host/lib/host_error.h"
 #include "host/lib/output_file.h"
 
@@ -29,16 +28,6 @@ struct VideoRate {
   double bytes_per_kilopixel;
 };
 constexpr VideoRate kVideoRates[] = {{".mp4", 10}, {".mkv", 10}, {".webm", 5}, {".gif", 50}};
-
-std::string ByteSize(double bytes) {
-  const char* units[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
-  size_t unit = 0;
-  while (bytes >= 1024 * 10 && unit + 1 < std::size(units)) {
-    bytes /= 1024;
-    ++unit;
-  }
-  return std::to_string(int64_t(std::ceil(bytes))) + " " + units[unit];
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/lib/byte_size.h"
 #include "host/lib/host_error.h"
 #include "host/lib/memory_budget.h"
 
@@ -21,10 +22,6 @@ const char* WhatItIs(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
   if (S_ISSOCK(mode)) return "it is a socket, not a file";
   return "it is not a regular file";
-}
-
-std::string Megabytes(int64_t bytes) {
-  return std::to_string((std::max<int64_t>(bytes, 0) + (1 << 20) - 1) >> 20) + " MB";
 }
 
 // Files grow past the size they had when opened (a log, a file being copied in): read in
@@ -87,13 +84,16 @@ std::vector<uint8_t> InputFile::Head(size_t count) const {
 }
 
 std::vector<uint8_t> InputFile::ReadAll(const InputKind& kind) const {
+  // `bytes` is the file's size, or -1 when it is only known to be past the bound (it grew, or
+  // said it was empty as the files of /proc do).
   const auto too_large = [&](int64_t bytes) {
-    if (bytes > kind.max_bytes) {
-      return HostError("cannot read " + name_ + ": it holds " + Megabytes(bytes) + ", more than " +
-                       kind.name + " can (" + Megabytes(kind.max_bytes) + ")");
+    const std::string holds = bytes >= 0 ? ByteSize(double(bytes)) : "more";
+    if (bytes < 0 || bytes > kind.max_bytes) {
+      return HostError("cannot read " + name_ + ": it holds " + holds + ", more than the " +
+                       ByteSize(double(kind.max_bytes)) + " " + kind.name + " can");
     }
-    return HostError("cannot read " + name_ + ": it holds " + Megabytes(bytes) +
-                     ", more than the " + Megabytes(AvailableMemory() - kReserveBytes) +
+    return HostError("cannot read " + name_ + ": it holds " + holds + ", more than the " +
+                     ByteSize(double(AvailableMemory() - kReserveBytes)) +
                      " this process can have");
   };
   if (size_ > kind.max_bytes || size_ + kReserveBytes > AvailableMemory()) throw too_large(size_);
@@ -109,7 +109,7 @@ std::vector<uint8_t> InputFile::ReadAll(const InputKind& kind) const {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) Fail(errno);
         if (got == 0) break;
-        if (int64_t(have) >= kind.max_bytes) throw too_large(int64_t(have) + 1);
+        if (int64_t(have) >= kind.max_bytes) throw too_large(-1);
         bytes.resize(std::min(have + kReadPiece, size_t(kind.max_bytes)));
         bytes[have++] = probe;
         continue;
@@ -121,7 +121,7 @@ std::vector<uint8_t> InputFile::ReadAll(const InputKind& kind) const {
       have += size_t(got);
     }
   } catch (const std::bad_alloc&) {
-    throw too_large(std::max<int64_t>(size_, int64_t(have)));
+    throw too_large(size_);  // no memory for what the file holds
   }
   bytes.resize(have);
   return bytes;

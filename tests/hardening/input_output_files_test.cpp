@@ -114,25 +114,21 @@ TEST_F(Files, AnInputThatIsNoRegularFileIsRefusedByNameAtOnce) {
 }
 
 TEST_F(Files, AnInputLargerThanItsKindCanBeIsRefusedBeforeItIsRead) {
-  // 1 MB and a byte of settings, sparse: a settings stream is a few hundred bytes.
+  // 3 MB of settings, sparse: a settings stream is a few hundred bytes.
   const std::string settings = Write("big.settings", "");
-  fs::resize_file(settings, kSettingsInput.max_bytes + 1);
+  fs::resize_file(settings, uintmax_t(3) << 20);
   EXPECT_EQ(ErrorOf([&] { ReadInputFile(settings, "settings", kSettingsInput); }),
             "cannot read " + settings +
-                " (settings): it holds 2 MB, more than a settings stream "
-                "can (1 MB)");
+                " (settings): it holds 3072 KB, more than the 1024 KB a settings stream can");
   // A 2 x 1 PNG's header and 200 MB of nothing: more than any 2 x 1 picture can take.
   std::vector<uint8_t> png;
   EncodePng(Picture(2, 1), kPngDefault, png);
   const std::string picture = Write("huge.png", std::string(png.begin(), png.begin() + 33));
   fs::resize_file(picture, uintmax_t(200) << 20);
   const std::string error = ErrorOf([&] { ReadPicture(picture, "FROM"); });
-  EXPECT_EQ(error.rfind("cannot read " + picture +
-                            " (FROM): it holds 200 MB, more than a picture "
-                            "of 2 x 1 pixels can",
-                        0),
-            0u)
-      << error;
+  EXPECT_EQ(error, "cannot read " + picture +
+                       " (FROM): it holds 200 MB, more than the 64 MB a picture of 2 x 1 pixels "
+                       "can");
   // Bytes of no picture format are refused from their first bytes, however many follow.
   const std::string zeros = Write("zeros.png", "");
   fs::resize_file(zeros, uintmax_t(3) << 30);
@@ -147,6 +143,14 @@ TEST_F(Files, AnInputThatFitsIsReadWhole) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 4096);
   const std::vector<uint8_t> read = ReadInputFile(Write("movie.json", bytes), "movie", kMovieInput);
   EXPECT_EQ(std::string(read.begin(), read.end()), bytes);
+  // A file that says it is empty and is not (as /proc's are), or grows while it is read: read
+  // to its end, within its kind's bound all the same.
+  const std::vector<uint8_t> status = ReadInputFile("/proc/self/status", "", kMovieInput);
+  EXPECT_EQ(std::string(status.begin(), status.begin() + 5), "Name:");
+  EXPECT_EQ(ErrorOf([] {
+              ReadInputFile("/proc/self/status", "", {"a test file", 16});
+            }),
+            "cannot read /proc/self/status: it holds more, more than the 16 bytes a test file can");
 }
 
 TEST_F(Files, AMovieWithAnEmptyScoreIsAnError) {
