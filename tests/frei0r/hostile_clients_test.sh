@@ -94,9 +94,9 @@ check() {
   fi
   for f in "$out"/f*.png; do
     count=$((count + 1))
-    [ "$(rgb "$f")" = "$incoming" ] || { echo "FAIL: $client, cast $name: $f is not the incoming picture"; return 1; }
+    [ "$(rgb "$f")" = "$incoming" ] || { echo "FAIL: $client, cast $name: $f is not the incoming picture"; cat "$out.log"; return 1; }
   done
-  [ "$count" -ge $((frames - 1)) ] || { echo "FAIL: $client, cast $name: $count frames"; return 1; }
+  [ "$count" -ge $((frames - 1)) ] || { echo "FAIL: $client, cast $name: $count frames"; cat "$out.log"; return 1; }
   grep -qF "$cast (cast)" "$out.log" || { echo "FAIL: $client, cast $name: no message naming it"; cat "$out.log"; return 1; }
   echo "ok: $client, cast $name"
 }
