@@ -112,17 +112,21 @@ for c in "${casts[@]}"; do
   check "$name" "$out" "$cast" "$code" || status=1
 done
 
-# Under an address-space limit (a child of this shell with RLIMIT_AS): a 3 GB file whose header
-# claims a 30000 x 30000 picture, refused for the memory it would need.
+# Under an address-space limit (a child of this shell with RLIMIT_AS): a 4 GB file whose header
+# claims a 32768 x 32768 picture, as large as a picture file may be, refused for the memory it
+# would need. Two malloc arenas: the client's threads would each reserve 64 MB of the limit.
 python3 - <<'PY'
 import struct
 with open("claims.png", "wb") as f:
-    f.write(b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
-    f.truncate(3 << 30)
+    f.write(b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 32768, 32768, 8, 2, 0, 0, 0))
+    f.truncate(4 << 30)
 PY
 as_user=()
 code=0
-(ulimit -v $((1536 * 1024)) && run_client out_limited "$work/claims.png") || code=$?
-check "3 GB file of a 30000 x 30000 picture, in 1.5 GB of address space" out_limited \
+(ulimit -v $((3 * 1024 * 1024)) && export MALLOC_ARENA_MAX=2 &&
+  run_client out_limited "$work/claims.png") || code=$?
+grep -q "this process can have" out_limited.log ||
+  { echo "FAIL: $client: the limited run was not refused for its memory"; status=1; }
+check "4 GB file of a 32768 x 32768 picture, in 3 GB of address space" out_limited \
   "$work/claims.png" "$code" || status=1
 exit $status
