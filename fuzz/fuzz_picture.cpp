@@ -3,16 +3,14 @@
 //
 // Every input must either give a picture whose size and pixels agree, with fourth bytes 0 when
 // it has no alpha, or raise the program's one-line error.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "fuzz/scratch_folder.h"
 #include "host/lib/host_error.h"
 #include "host/lib/image_files.h"
 #include "host/lib/memory_budget.h"
@@ -39,17 +37,6 @@ int64_t BytesPerPixel() {
   return std::max(host::kPictureBytesPerPixel, budget / kFuzzMaxPixels);
 }
 
-// The file each input is written to; removed when the fuzzer exits.
-struct TemporaryFile {
-  std::string path;
-  TemporaryFile() {
-    const char* dir = std::getenv("TMPDIR");
-    path =
-        std::string(dir && *dir ? dir : "/tmp") + "/mervo-fuzz-picture-" + std::to_string(getpid());
-  }
-  ~TemporaryFile() { unlink(path.c_str()); }
-};
-
 void Check(const host::Picture& picture) {
   if (picture.width < 1 || picture.height < 1 || picture.width > host::kMaxPictureSide ||
       picture.height > host::kMaxPictureSide) {
@@ -67,14 +54,10 @@ void Check(const host::Picture& picture) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int64_t bytes_per_pixel = BytesPerPixel();
-  static const TemporaryFile file;
-  const std::string& path = file.path;
+  static const fuzz::ScratchFolder scratch("mervo-fuzz-picture");
+  static const std::string path = scratch.Path("input");
   if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0) return -1;
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    if (!out) __builtin_trap();
-  }
+  if (!scratch.Write(path, data, size)) return -1;
   try {
     Check(host::ReadPicture(path, "fuzz", bytes_per_pixel));
   } catch (const host::HostError&) {

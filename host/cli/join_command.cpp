@@ -10,6 +10,7 @@
 #include "host/lib/guid_text.h"
 #include "host/lib/host_error.h"
 #include "host/lib/image_files.h"
+#include "host/lib/input_file.h"
 #include "host/lib/media_fragment.h"
 #include "host/lib/movie_file.h"
 #include "host/lib/movie_player.h"
@@ -176,6 +177,14 @@ void Join(const CommonOptions& common, JoinOptions& o) {
   CheckEncoderOptions(o.out, o.output.encoder);
   const FrameRate fps = o.output.Rate();
   const std::vector<JoinItem> items = ReadItems(o.items);
+  // Each item by its place on the command line: a missing clip is "item 3", whatever it is.
+  std::vector<NamedInput> inputs = {{o.asset.cast, "cast"}, {o.asset.settings_file, "settings"}};
+  for (size_t i = 0; i < items.size(); ++i) {
+    inputs.push_back({items[i].media.path, "item " + std::to_string(i + 1)});
+    ForItem(items[i].label, [&] { CheckInputFile(items[i].media.path, ""); });
+  }
+  RefuseOutputOverInputs(o.out, inputs);
+  if (!o.save_movie.empty()) RefuseOutputOverInputs(o.save_movie, inputs);
   const std::unique_ptr<Plugin> plugin = Plugin::Load(common.plugins, o.seed);
 
   const std::string movie_path = o.save_movie.empty() ? "join" : o.save_movie;
@@ -212,6 +221,8 @@ void Join(const CommonOptions& common, JoinOptions& o) {
 
   Movie movie = ReadMovie(movie_path, document);
   movie.labels = labels;
+  CheckOutputSpace(o.out, SinkOptions{.width = width, .height = height, .fps = fps},
+                   StillFrames(movie));
   PlayRequest request;
   request.movie = &movie;
   request.out = o.out;

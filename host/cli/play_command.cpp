@@ -25,10 +25,14 @@ std::string DefaultOutput(const Movie& movie) {
 
 int Play(const CommonOptions& common, const PlayOptions& o) {
   const Movie movie = LoadMovie(o.movie);
+  const std::string out = o.out.empty() ? DefaultOutput(movie) : o.out;
+  RefuseOutputOverInputs(out, MovieInputs(movie));
+  CheckOutputSpace(out, SinkOptions{.width = movie.width, .height = movie.height, .fps = movie.fps},
+                   StillFrames(movie));
   const std::unique_ptr<Plugin> plugin = Plugin::Load(common.plugins, o.seed);
   PlayRequest request;
   request.movie = &movie;
-  request.out = o.out.empty() ? DefaultOutput(movie) : o.out;
+  request.out = out;
   request.progress = !common.quiet;
   request.label = "play " + std::filesystem::path(movie.path).filename().string();
   request.warn = Warn;

@@ -147,7 +147,7 @@ struct Ends {
   Picture target;
   std::optional<ClipInfo> from_clip, to_clip;
   int64_t from_time = 0, to_time = 0;
-  std::optional<int64_t> to_out;           // TO's out-point, when trimmed
+  std::optional<int64_t> to_out;          // TO's out-point, when trimmed
   std::unique_ptr<VideoSource> playing;   // TO, when a clip
   std::unique_ptr<VideoSource> outgoing;  // FROM, when a clip
 };
@@ -163,6 +163,10 @@ int Render(const CommonOptions& common, RenderOptions& o) {
     throw HostError("render needs EFFECT FROM TO (see mervo render --help)");
   }
   if (o.out.empty()) throw HostError("render needs -o OUT (see mervo render --help)");
+  RefuseOutputOverInputs(o.out, {{o.from, "FROM"},
+                                 {o.to, "TO"},
+                                 {o.asset.cast, "cast"},
+                                 {o.asset.settings_file, "settings"}});
   // EFFECT may carry settings of its own, as join's --transition does; they apply over the
   // options.
   const TransitionArgument argument = ParseTransitionArgument(o.effect);
@@ -208,7 +212,8 @@ int Render(const CommonOptions& common, RenderOptions& o) {
                                        .height = stage.height,
                                        .fps = fps,
                                        .sound = sound.get(),
-                                       .encoder = o.output.encoder});
+                                       .encoder = o.output.encoder,
+                                       .frames = frames});
   RunRequest request{asset.get(), &cast, &elapsed, duration};
   request.engine_elapsed = &eased;
   if (ends.to_clip) {

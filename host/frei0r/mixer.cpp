@@ -35,6 +35,21 @@ void CopyFrame(const uint32_t* from, uint32_t* to, size_t count) {
   if (from != to) std::memmove(to, from, count * 4);
 }
 
+// Why the exception being handled was raised, whatever it is: nothing may leave a call of the
+// host, since an exception that does ends the editor with its user's work.
+std::string CurrentReason() {
+  std::string reason;
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+  } catch (const std::exception& e) {
+    reason = e.what();
+  } catch (...) {
+  }
+  return reason.empty() ? "an unexpected error" : reason;
+}
+
 }  // namespace
 
 struct Mixer::Setup {
@@ -59,6 +74,15 @@ Mixer::~Mixer() {
 void Mixer::SetParameter(int index, const void* value) {
   if (!value || index < 0 || index >= kParameterCount) return;
   std::lock_guard<std::mutex> lock(SharedPlugin::Get().lock());
+  try {
+    SetParameterLocked(index, value);
+  } catch (...) {
+    // Only copying the string can fail (out of memory): the parameter keeps its value.
+    ReportCurrent("; the parameter keeps its value");
+  }
+}
+
+void Mixer::SetParameterLocked(int index, const void* value) {
   if (index == kProgress) {
     const double progress = *static_cast<const f0r_param_double*>(value);
     values_.progress = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
@@ -86,24 +110,22 @@ void Mixer::GetParameter(int index, void* value) {
 
 void Mixer::Update(double time, const uint32_t* inframe1, const uint32_t* inframe2, uint32_t* out) {
   if (!inframe1 || !inframe2 || !out || width_ <= 0 || height_ <= 0) return;
-  SharedPlugin& shared = SharedPlugin::Get();
-  std::lock_guard<std::mutex> lock(shared.lock());
-  std::string error;
+  std::lock_guard<std::mutex> lock(SharedPlugin::Get().lock());
   try {
     UpdateLocked(time, inframe1, inframe2, out);
-    return;
-  } catch (const HostError& e) {
-    error = e.what();
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  } catch (const std::exception& e) {
-    error = e.what();
   } catch (...) {
-    error = "an unknown error";
+    // As a host does after an error: the incoming picture shows.
+    CopyFrame(inframe2, out, size_t(width_) * size_t(height_));
+    ReportCurrent("; showing the incoming frame");
   }
-  // As a host does after an error: the incoming picture shows.
-  shared.ReportOnce(name_, error + "; showing the incoming frame");
-  CopyFrame(inframe2, out, size_t(width_) * size_t(height_));
+}
+
+void Mixer::ReportCurrent(const char* outcome) noexcept {
+  try {
+    SharedPlugin::Get().ReportOnce(name_, CurrentReason() + outcome);
+  } catch (...) {
+    // No memory even for the message: what the host shows is right, the line is lost.
+  }
 }
 
 void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* inframe2,
@@ -144,8 +166,8 @@ void Mixer::UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* 
 
 void Mixer::Prepare() {
   if (prepared_ && values_.SameRun(prepared_values_)) {
-    if (!setup_) throw HostError(setup_error_);
-    return;
+    if (setup_) return;
+    throw HostError(setup_error_);
   }
   // New parameters: a new transition.
   setup_.reset();
@@ -153,20 +175,19 @@ void Mixer::Prepare() {
   prepared_values_ = values_;
   learned_interval_ = 0;
   last_ms_.reset();
-  // Whatever goes wrong is kept, so that every frame until the parameters change says why.
-  setup_error_ = "an unknown error";
   try {
-    setup_ = NewSetup();
+    std::unique_ptr<Setup> setup = NewSetup();
     old_ = Picture(width_, height_);
     source_ = Picture(width_, height_);
     stage_ = Picture(width_, height_);
+    setup_ = std::move(setup);
     setup_error_.clear();
-  } catch (const std::bad_alloc&) {
-    setup_error_ = "out of memory";
-    throw;
-  } catch (const std::exception& error) {
-    setup_error_ = error.what();
-    throw;
+  } catch (...) {
+    // Kept for every later frame of these parameters, whatever the failure was (a folder or
+    // a device as the cast, no memory for the frame): they give the incoming frame until the
+    // parameters change.
+    setup_error_ = CurrentReason();
+    throw HostError(setup_error_);
   }
 }
 

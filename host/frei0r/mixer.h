@@ -30,14 +30,18 @@ class Mixer {
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
+  // None of these throws: a host's call must never end in an exception.
   void SetParameter(int index, const void* value);
   void GetParameter(int index, void* value);
-  // Never throws: a failure shows the incoming frame and is reported once on stderr.
+  // A failure shows the incoming frame and is reported once on stderr.
   void Update(double time, const uint32_t* inframe1, const uint32_t* inframe2, uint32_t* out);
 
  private:
   struct Setup;  // the asset and its cast for the current parameters
 
+  void SetParameterLocked(int index, const void* value);
+  // Called in a handler: the exception's reason and `outcome`, once on stderr.
+  void ReportCurrent(const char* outcome) noexcept;
   void UpdateLocked(double time, const uint32_t* inframe1, const uint32_t* inframe2, uint32_t* out);
   void Prepare();
   std::unique_ptr<Setup> NewSetup() const;
@@ -55,7 +59,7 @@ class Mixer {
   ParameterValues values_;
   ParameterValues prepared_values_;  // what setup_ was made from
   bool prepared_ = false;
-  std::string setup_error_;  // why the prepared values give no run
+  std::string setup_error_;  // why the prepared values give no run, when setup_ is empty
   std::unique_ptr<Setup> setup_;
 
   // The learned frame interval (fps "auto") in milliseconds of the run, from the positions the

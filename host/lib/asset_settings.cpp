@@ -1,14 +1,11 @@
 #include "host/lib/asset_settings.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "host/lib/host_error.h"
 #include "host/lib/host_objects.h"
 #include "host/lib/image_files.h"
+#include "host/lib/input_file.h"
 
 namespace host {
 
@@ -58,12 +55,7 @@ std::string SetUpCast(HostCast& cast, const std::string& cast_file) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& role) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("cannot read " + path + " (" + role + "): " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw HostError("cannot read " + path + " (" + role + "): " + std::strerror(errno));
-  return bytes;
+  return ReadInputFile(path, role, kSettingsInput);
 }
 
 }  // namespace host

@@ -26,7 +26,7 @@ std::vector<uint8_t> SaveSettings(MervoAsset* asset);
 // Raises HostError when the picture does not load.
 std::string SetUpCast(HostCast& cast, const std::string& cast_file);
 
-// A file's bytes; raises HostError naming it.
+// A settings stream's bytes; raises HostError naming the file and `role`.
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& role);
 
 }  // namespace host

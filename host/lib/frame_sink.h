@@ -3,11 +3,14 @@
 // Commit, and a sink destroyed uncommitted leaves nothing behind.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/lib/frame_rate.h"
+#include "host/lib/input_file.h"
 #include "host/lib/picture.h"
 
 namespace host {
@@ -46,12 +49,39 @@ struct SinkOptions {
   // The sound to go with the frames, for the formats that carry sound (.mp4, .mkv, .webm).
   const AudioTrack* sound = nullptr;
   EncoderOptions encoder = {};
+  // How many frames will be written, when known: the disk is checked for room before the
+  // first. 0 when not known.
+  int64_t frames = 0;
 };
 
 // OUT ending in "/" or naming a folder: PNG frames "0000.png", ...; ".y4m"; ".mp4", ".webm",
 // ".mkv", ".gif" through ffmpeg. Raises HostError for any other name, or when ffmpeg is needed
 // and not installed.
 std::unique_ptr<FrameSink> OpenFrameSink(const std::string& out, const SinkOptions& options);
+
+// What OUT takes for `frames` frames of the options' size: exactly for y4m, at most for a folder
+// of PNG frames, roughly for encoded video.
+struct OutputSize {
+  double bytes;
+  const char* how;  // "need", "may take up to", "need about": how sure the size is
+};
+OutputSize EstimateOutputSize(const std::string& out, const SinkOptions& options, int64_t frames);
+
+// Raises HostError, before anything is written, when `frames` frames of OUT do not fit in the
+// free space of its disk, saying how much they need. Outputs that are no file (/dev/null, a
+// pipe) are not checked.
+void CheckOutputSpace(const std::string& out, const SinkOptions& options, int64_t frames);
+
+// The exact size of a y4m stream of `frames` frames, and the most one PNG frame file can take.
+int64_t Y4mBytes(const SinkOptions& options, int64_t frames);
+int64_t PngFrameBytesAtMost(int32_t width, int32_t height);
+
+// Raises HostError when OUT would replace one of the inputs: the same file by any name, or for
+// a folder of frames, a frame file in it (the run replaces or removes those).
+void RefuseOutputOverInputs(const std::string& out, const std::vector<NamedInput>& inputs);
+
+// "0000.png", "0123.png", "final.png": the names a folder of frames holds.
+bool IsFrameFileName(const std::string& name);
 
 // True when the output goes to a folder of PNG frames.
 bool IsFrameFolder(const std::string& out);

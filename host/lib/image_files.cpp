@@ -8,35 +8,18 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "host/lib/host_error.h"
+#include "host/lib/input_file.h"
 #include "host/lib/orientation.h"
 #include "host/lib/output_file.h"
 #include "platform/dib/dib.h"
 
 namespace host {
 namespace {
-
-std::string Named(const std::string& path, const std::string& role) {
-  return role.empty() ? path : path + " (" + role + ")";
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path, const std::string& role) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("cannot read " + Named(path, role) + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw HostError("cannot read " + Named(path, role) + ": " + std::strerror(errno));
-  return bytes;
-}
-
-bool StartsWith(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> magic) {
-  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
-}
 
 void CheckSize(const std::string& name, int64_t width, int64_t height, int64_t bytes_per_pixel) {
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
@@ -253,15 +236,80 @@ std::string WritePngRows(PngOutput output, void* target, const Picture& picture,
   return {};
 }
 
+// The formats read, told apart by their first bytes.
+using Decoder = Picture (*)(const std::vector<uint8_t>& bytes, const std::string& name,
+                            int64_t bytes_per_pixel);
+struct PictureFormat {
+  uint8_t magic[4];
+  size_t magic_size;
+  Decoder decode;
+};
+constexpr PictureFormat kFormats[] = {
+    {{0x89, 'P', 'N', 'G'}, 4, DecodePng},
+    {{0xFF, 0xD8, 0xFF}, 3, DecodeJpeg},
+    {{'B', 'M'}, 2, DecodeBmp},
+};
+
+// The most bytes a picture file whose header gives its size can hold: its pixels at up to 8
+// bytes each (16-bit RGBA) stored without compression, and room for metadata. So a file far
+// larger than its picture (a sparse file, a picture with gigabytes appended) is refused before
+// it is read.
+constexpr int64_t kMetadataBytes = int64_t(64) << 20;
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t LittleEndian32(const uint8_t* p) {
+  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// The picture's size as its header gives it, or 0 x 0 for a format whose header does not.
+std::pair<int64_t, int64_t> HeaderSize(const std::vector<uint8_t>& head, Decoder decode) {
+  int64_t width = 0, height = 0;
+  if (decode == DecodePng && head.size() >= 24 && std::memcmp(&head[12], "IHDR", 4) == 0) {
+    width = BigEndian32(&head[16]);
+    height = BigEndian32(&head[20]);
+  } else if (decode == DecodeBmp && head.size() >= 26) {
+    // The info header's width and height; a negative height means rows from the top.
+    width = std::abs(int64_t(int32_t(LittleEndian32(&head[18]))));
+    height = std::abs(int64_t(int32_t(LittleEndian32(&head[22]))));
+  }
+  return {width, height};
+}
+
+int64_t MostBytesFor(int64_t width, int64_t height) {
+  const int64_t rows = height * (1 + width * 8);
+  return std::min(kPictureInput.max_bytes, rows + rows / 256 + kMetadataBytes);
+}
+
+Decoder DecoderFor(const std::vector<uint8_t>& head) {
+  for (const PictureFormat& format : kFormats) {
+    if (head.size() >= format.magic_size &&
+        std::equal(format.magic, format.magic + format.magic_size, head.begin())) {
+      return format.decode;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Picture ReadPicture(const std::string& path, const std::string& role, int64_t bytes_per_pixel) {
-  const std::string name = Named(path, role);
-  const std::vector<uint8_t> bytes = ReadBytes(path, role);
-  if (StartsWith(bytes, {0x89, 'P', 'N', 'G'})) return DecodePng(bytes, name, bytes_per_pixel);
-  if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes, name, bytes_per_pixel);
-  if (StartsWith(bytes, {'B', 'M'})) return DecodeBmp(bytes, name, bytes_per_pixel);
-  throw HostError(name + " is not a PNG, JPEG or BMP picture");
+  const InputFile file(path, role);
+  const std::string& name = file.name();
+  // The first bytes tell the format: a file of anything else is refused before it is read.
+  const std::vector<uint8_t> head = file.Head(32);
+  const Decoder decode = DecoderFor(head);
+  if (head.empty()) throw HostError(name + " is empty: a PNG, JPEG or BMP picture was expected");
+  if (!decode) throw HostError(name + " is not a PNG, JPEG or BMP picture");
+  const auto [width, height] = HeaderSize(head, decode);
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    // No size to go by, or one the decoder refuses with its own message.
+    return decode(file.ReadAll(kPictureInput), name, bytes_per_pixel);
+  }
+  const std::string kind =
+      "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  return decode(file.ReadAll({kind.c_str(), MostBytesFor(width, height)}), name, bytes_per_pixel);
 }
 
 void WritePng(const std::string& path, const Picture& picture, int compression_level) {

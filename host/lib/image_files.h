@@ -15,8 +15,10 @@ namespace host {
 constexpr int32_t kMaxPictureSide = 32768;
 
 // Reads a picture; `role` names it in messages ("FROM", "cast"). The fourth bytes hold the
-// file's alpha when it has one (has_alpha), else 0. Before decoding, the picture's size is
-// checked against the memory the process can have at `bytes_per_pixel`.
+// file's alpha when it has one (has_alpha), else 0. Only a regular file is read, and only when
+// it is no larger than a picture of the size its header gives can be (see input_file.h); before
+// decoding, the picture's size is checked against the memory the process can have at
+// `bytes_per_pixel`.
 Picture ReadPicture(const std::string& path, const std::string& role,
                     int64_t bytes_per_pixel = kPictureBytesPerPixel);
 

@@ -1,16 +1,14 @@
 #include "host/lib/movie_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "host/lib/base64.h"
+#include "host/lib/frame_times.h"
 #include "host/lib/guid_text.h"
 #include "host/lib/host_error.h"
 #include "host/lib/image_files.h"
+#include "host/lib/input_file.h"
 #include "host/lib/output_file.h"
 
 namespace host {
@@ -146,6 +144,8 @@ class MovieReader {
   }
 
   void ReadScore(const Json& score) {
+    // Nothing to show is a mistake, not a movie of no frames.
+    if (score.empty()) Fail("score", "is empty; a movie needs at least one frame or clip");
     int32_t transitions = 0;
     for (size_t i = 0; i < score.size(); ++i) {
       const std::string where = "score[" + std::to_string(i) + "]";
@@ -256,20 +256,44 @@ const MovieTransition& Movie::Transition(int32_t number) const {
                   std::to_string(count) + (count == 1 ? ", counted from 1)" : ", counted from 1)"));
 }
 
+int64_t StillFrames(const Movie& movie) {
+  int64_t frames = 0;
+  for (const MovieEntry& entry : movie.score) {
+    if (!entry.is_transition && !entry.is_clip) frames += FramesFor(entry.duration, movie.fps);
+  }
+  return frames;
+}
+
+std::vector<NamedInput> MovieInputs(const Movie& movie) {
+  std::vector<NamedInput> inputs = {{movie.path, "movie"}};
+  for (size_t i = 0; i < movie.score.size(); ++i) {
+    const MovieEntry& entry = movie.score[i];
+    const std::string where = movie.path + ": score[" + std::to_string(i) + "]";
+    if (entry.is_clip) inputs.push_back({entry.clip, where + ".clip"});
+    if (!entry.is_clip && !entry.is_transition) inputs.push_back({entry.frame, where + ".frame"});
+  }
+  for (const MovieCastLibrary& library : movie.cast) {
+    for (const MovieMember& member : library.members) {
+      inputs.push_back({member.picture, movie.path + ": " + member.where + ".picture"});
+    }
+  }
+  return inputs;
+}
+
 Movie LoadMovie(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("cannot read " + path + ": " + std::strerror(errno));
+  const std::vector<uint8_t> bytes = ReadInputFile(path, "movie", kMovieInput);
   Movie movie;
   movie.path = path;
   try {
     // Nesting is bounded: saving a movie walks the document recursively.
-    movie.document = Json::parse(in, [&](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxMovieDepth) {
-        throw HostError(path + " nests its fields deeper than " + std::to_string(kMaxMovieDepth) +
-                        " levels");
-      }
-      return true;
-    });
+    movie.document =
+        Json::parse(bytes.begin(), bytes.end(), [&](int depth, Json::parse_event_t, Json&) {
+          if (depth > kMaxMovieDepth) {
+            throw HostError(path + " nests its fields deeper than " +
+                            std::to_string(kMaxMovieDepth) + " levels");
+          }
+          return true;
+        });
   } catch (const Json::exception& error) {
     // A syntax error, or a number the parser cannot hold (1e400).
     throw HostError(path + " is not valid JSON: " + ParseMessage(error.what()));

@@ -13,6 +13,7 @@
 
 #include "host/lib/easing.h"
 #include "host/lib/frame_rate.h"
+#include "host/lib/input_file.h"
 #include "platform/protocol.h"
 
 namespace host {
@@ -71,6 +72,13 @@ struct Movie {
   // Transition `number` (from 1); raises HostError when there is none.
   const MovieTransition& Transition(int32_t number) const;
 };
+
+// The frames the movie's pictures show for at its frame rate: the least that playing it writes
+// (its transitions and clips come on top).
+int64_t StillFrames(const Movie& movie);
+
+// Every file the movie reads, itself included, each with where the movie names it.
+std::vector<NamedInput> MovieInputs(const Movie& movie);
 
 // Raises HostError: "movie.json: score[3].transition.duration: ...".
 Movie LoadMovie(const std::string& path);

@@ -1,6 +1,7 @@
 #include "host/lib/output_file.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -129,6 +130,22 @@ void OutputFile::Commit() {
   if (!flushed) Fail(flush_error);
   if (!closed) Fail(errno);
   temp_.Commit();
+}
+
+std::optional<int64_t> FreeSpaceFor(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return std::nullopt;
+  }
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(path, error);
+  if (error) return std::nullopt;
+  while (!std::filesystem::exists(folder, error) && folder.has_relative_path()) {
+    folder = folder.parent_path();
+  }
+  struct statvfs disk {};
+  if (statvfs(folder.c_str(), &disk) != 0) return std::nullopt;
+  return int64_t(disk.f_bavail) * int64_t(disk.f_frsize);
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {

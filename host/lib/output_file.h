@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -56,6 +58,11 @@ class OutputFile {
   TemporaryPath temp_;
   FILE* file_ = nullptr;
 };
+
+// The bytes free for an unprivileged writer on the disk `path` is written to (the disk of the
+// nearest folder above it that exists); nullopt when `path` is no file to be written (a device,
+// a pipe) or the disk does not say.
+std::optional<int64_t> FreeSpaceFor(const std::string& path);
 
 // Writes `bytes` to `path` through an OutputFile.
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -76,8 +76,8 @@ void ClassicSteps(Run& run) {
     const MervoSurface source = SourceSurfaceOf(run.SourceAt(elapsed));
     const int32_t told = run.Told(elapsed);
     const auto stepped = Clock::now();
-    const MervoResult result = t->vtbl->step(t, &source, &run.stage_surface, &run.rect, told,
-                                             request.duration, &finished);
+    const MervoResult result =
+        t->vtbl->step(t, &source, &run.stage_surface, &run.rect, told, request.duration, &finished);
     run.outcome.step_seconds += Seconds(stepped);
     if (!run.Stepped(elapsed, result, finished)) break;
   }

@@ -11,6 +11,7 @@
 #include "host/lib/child_process.h"
 #include "host/lib/fit.h"
 #include "host/lib/host_error.h"
+#include "host/lib/input_file.h"
 #include "host/lib/memory_budget.h"
 
 namespace host {
@@ -119,6 +120,9 @@ bool IsPictureFile(const std::string& path) {
   for (const char* picture : {".png", ".jpg", ".jpeg", ".bmp"}) {
     if (extension == picture) return true;
   }
+  // Anything but a file is judged by its name alone: reading a named pipe would wait for ever.
+  // A missing video is then reported as a video that cannot be read, not as a picture.
+  if (!IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;  // the picture reader says why it cannot be read
   unsigned char head[4] = {};
@@ -130,6 +134,7 @@ bool IsPictureFile(const std::string& path) {
 }
 
 ClipInfo ProbeClip(const std::string& path, const std::string& where) {
+  CheckInputFile(path, where);  // ffprobe would wait for ever on a named pipe
   ClipInfo clip;
   clip.path = path;
   clip.where = where;

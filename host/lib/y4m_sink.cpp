@@ -90,24 +90,30 @@ void ConvertRow(const uint32_t* in, int32_t width, uint8_t* luma, uint8_t* blue,
 
 namespace {
 
+std::string Header(const SinkOptions& options) {
+  return "YUV4MPEG2 W" + std::to_string(options.width) + " H" + std::to_string(options.height) +
+         " F" + std::to_string(options.fps.num) + ":" + std::to_string(options.fps.den) +
+         " Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
+}
+
+constexpr char kFrameLine[] = "FRAME\n";
+constexpr size_t kFrameLineSize = sizeof kFrameLine - 1;
+
 class Y4mSink : public FrameSink {
  public:
   Y4mSink(const std::string& path, const SinkOptions& options)
       : file_(path),
         path_(path),
-        planes_(std::string("FRAME\n").size() +
-                size_t(options.width) * size_t(options.height) * 3) {
-    file_.Write("YUV4MPEG2 W" + std::to_string(options.width) + " H" +
-                std::to_string(options.height) + " F" + std::to_string(options.fps.num) + ":" +
-                std::to_string(options.fps.den) + " Ip A1:1 C444 XCOLORRANGE=LIMITED\n");
-    std::memcpy(planes_.data(), "FRAME\n", 6);
+        planes_(kFrameLineSize + size_t(options.width) * size_t(options.height) * 3) {
+    file_.Write(Header(options));
+    std::memcpy(planes_.data(), kFrameLine, kFrameLineSize);
   }
 
   // One pass over the stage into the three planes of the frame, behind its "FRAME" line, and
   // one write of the whole: the conversion is vector code and the file gets one large block.
   void WriteFrame(const Picture& stage) override {
     const size_t width = size_t(stage.width), plane = width * size_t(stage.height);
-    uint8_t* const luma = planes_.data() + 6;
+    uint8_t* const luma = planes_.data() + kFrameLineSize;
     uint8_t* const blue = luma + plane;
     uint8_t* const red = blue + plane;
     for (int32_t y = 0; y < stage.height; ++y) {
@@ -132,6 +138,11 @@ class Y4mSink : public FrameSink {
 };
 
 }  // namespace
+
+int64_t Y4mBytes(const SinkOptions& options, int64_t frames) {
+  const int64_t frame = int64_t(kFrameLineSize) + int64_t(options.width) * options.height * 3;
+  return int64_t(Header(options).size()) + frames * frame;
+}
 
 std::unique_ptr<FrameSink> OpenY4m(const std::string& path, const SinkOptions& options) {
   return std::make_unique<Y4mSink>(path, options);

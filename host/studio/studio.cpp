@@ -523,10 +523,9 @@ void Studio::ExportVideo() {
                                      true, "transition.mp4");
   if (out.empty()) return;
   Guarded([&] {
-    const std::string done =
-        ExportTransition(ExportRequest{&plugin_, asset_.get(), scene_.cast.get(), &from_, &to_,
-                                       ToAt(), FromAt(), scene_.duration, scene_.fps, out,
-                                       scene_.easing});
+    const std::string done = ExportTransition(
+        ExportRequest{&plugin_, asset_.get(), scene_.cast.get(), &from_, &to_, ToAt(), FromAt(),
+                      scene_.duration, scene_.fps, out, scene_.easing});
     fl_message("%s", done.c_str());
   });
   // The export ran the asset's own transition: the preview starts afresh.

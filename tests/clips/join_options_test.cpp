@@ -129,7 +129,7 @@ TEST_F(JoinOptionsTest, TrimsPlayTheGivenTimesOfAClip) {
     for (int i = 0; i < 21; ++i) EXPECT_EQ(RedAt(frames[size_t(i)], 0, 0), 15 + i) << i;
     for (int i = 21; i < 30; ++i) {
       EXPECT_EQ(RedAt(frames[size_t(i)], kWidth - 1, 0), 15 + i) << i;  // a plays on, to 44
-      EXPECT_EQ(RedAt(frames[size_t(i)], 0, 0), i - 21) << i;       // b from its start
+      EXPECT_EQ(RedAt(frames[size_t(i)], 0, 0), i - 21) << i;           // b from its start
     }
     EXPECT_EQ(RedAt(frames.back(), kWidth - 1, 0), 29);  // b's last frame of its second
   }
