@@ -1,6 +1,5 @@
 // The frames of the seven Water kinds.
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -8,9 +7,9 @@
 #include "imaging/blend_rows.h"
 #include "imaging/color_alpha.h"
 #include "platform/graphics/canvas.h"
-#include "platform/rtl/random.h"
 #include "water/water_asset.h"
 #include "water/water_circle_trace.h"
+#include "water/water_rain_patches.h"
 #include "water/water_transition.h"
 
 // ---- "Circles" ----
@@ -139,31 +138,12 @@ void TMervoWaterTransition::RenderRain2(TBitmap& old_image, TBitmap& new_image, 
 
 void TMervoWaterTransition::RenderLittleRain(TBitmap&, TBitmap& new_image, TBitmap& result,
                                              uint8_t progress) {
-  constexpr int32_t kMaxPatch = 32;
-  const int32_t width = result.Width(), height = result.Height();
-  const int32_t count = progress / 2 + 16;
-  const int32_t n = std::clamp(width / 50, 4, kMaxPatch);  // a patch is n + 1 pixels square
-  // A ragged patch with a solid centre, drawn anew every frame. mask[b][a]: row b, column a.
-  std::array<std::array<bool, kMaxPatch + 1>, kMaxPatch + 1> mask;
-  for (int32_t b = 0; b <= n; ++b) {
-    for (int32_t a = 0; a <= n; ++a) mask[size_t(b)][size_t(a)] = rtl::Random(10) > 6;
-  }
-  const int32_t q = (n + 1) / 4;
-  for (int32_t b = q; b <= n - q; ++b) {
-    for (int32_t a = q; a <= n - q; ++a) mask[size_t(b)][size_t(a)] = true;
-  }
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t px = rtl::Random(width - n - 1);
-    const int32_t py = rtl::Random(height - n - 1);
-    // On a stage smaller than a patch the patch is cut at the right and bottom edges.
-    const int32_t rows = std::min(n + 1, height - py), cols = std::min(n + 1, width - px);
-    for (int32_t b = 0; b < rows; ++b) {
-      const uint32_t* in = new_image.Row32(py + b) + px;
-      uint32_t* out = result.Row32(py + b) + px;
-      const auto& keep = mask[size_t(b)];
-      for (int32_t a = 0; a < cols; ++a) out[a] = keep[size_t(a)] ? in[a] : out[a];
-    }
-  }
+  water::ForEachRainPatchRow(result.Width(), result.Height(), progress,
+                             [&](int32_t row, int32_t first_col, const bool* keep, int32_t cols) {
+                               const uint32_t* in = new_image.Row32(row) + first_col;
+                               uint32_t* out = result.Row32(row) + first_col;
+                               for (int32_t a = 0; a < cols; ++a) out[a] = keep[a] ? in[a] : out[a];
+                             });
 }
 
 // ---- "Reflect" and "blur" ----

@@ -14,15 +14,18 @@
 // Preparations and renderers by kind, indexed by Mode.
 const TMervoWaterTransition::Kind TMervoWaterTransition::kKinds[kWaterKindCount] = {
     {&TMervoWaterTransition::PrepareCircles, &TMervoWaterTransition::RenderCircles,
-     TMomentWay::Replay},
-    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain, TMomentWay::Replay},
+     TMomentWay::Replay, nullptr},
+    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain, TMomentWay::Replay,
+     nullptr},
     {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash,
-     TMomentWay::StepOn},
-    {nullptr, &TMervoWaterTransition::RenderLittleRain, TMomentWay::Replay},
-    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::StepOn},
-    {nullptr, &TMervoWaterTransition::RenderBlur, TMomentWay::Replay},
+     TMomentWay::StepOn, nullptr},
+    {&TMervoWaterTransition::PrepareLittleRain, &TMervoWaterTransition::RenderLittleRain,
+     TMomentWay::StepOn, &TMervoWaterTransition::StepLittleRain},
+    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::StepOn, nullptr},
+    {&TMervoWaterTransition::PrepareBlur, &TMervoWaterTransition::RenderBlur, TMomentWay::StepOn,
+     &TMervoWaterTransition::StepBlur},
     {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2,
-     TMomentWay::StepOn},
+     TMomentWay::StepOn, nullptr},
 };
 
 TMervoWaterTransition::TMervoWaterTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {

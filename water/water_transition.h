@@ -60,6 +60,8 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                        const TRect& rect) override;
   TMomentWay MomentWay() const override;
+  bool MomentStep(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
+                  const TRect& rect, int32_t elapsed, int32_t duration, bool draw) override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
 
@@ -75,10 +77,23 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   using Preparation = void (TMervoWaterTransition::*)(int32_t width, int32_t height);
   using Renderer = void (TMervoWaterTransition::*)(TBitmap& old_image, TBitmap& new_image,
                                                    TBitmap& result, uint8_t progress);
+  // Where a frame between moving pictures is composed: the rows of the moment's two pictures and
+  // of the block the frame goes to, all of the run's size.
+  struct MomentRows {
+    TSurface old_picture, new_picture, out;
+    int32_t left = 0, top = 0;  // the block's corner in all three
+    const uint32_t* Old(int32_t y) const { return old_picture.Row(top + y) + left; }
+    const uint32_t* New(int32_t y) const { return new_picture.Row(top + y) + left; }
+    uint32_t* Out(int32_t y) const { return out.Row(top + y) + left; }
+  };
+  // A kind's step between moving pictures when it composes the frame itself: moves the kind's
+  // state on and, when `rows` is given, composes the frame there.
+  using MomentStepper = void (TMervoWaterTransition::*)(uint8_t progress, const MomentRows* rows);
   struct Kind {
     Preparation prepare;  // nullptr: the kind needs no per-run table
     Renderer render;
-    TMomentWay moment_way;  // Replay for the kinds that draw on the previous frame
+    TMomentWay moment_way;      // Replay for the kinds that draw on the previous frame
+    MomentStepper step_moment;  // nullptr: the driver's step, RenderFrame on the moment's images
   };
   static const Kind kKinds[kWaterKindCount];
   static const Kind* KindOf(int32_t mode);
@@ -89,6 +104,8 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void PrepareRain(int32_t width, int32_t height);
   void PrepareRipples(int32_t width, int32_t height);
   void ReserveDiscStorage();
+  void PrepareLittleRain(int32_t width, int32_t height);
+  void PrepareBlur(int32_t width, int32_t height);
 
   void RenderCircles(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
   void RenderRain(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
@@ -105,6 +122,12 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void UpdateTextureOffsets(uint8_t progress);
   void RequireTexture(const char* kind) const;
 
+  // Between moving pictures (water_moments.cpp).
+  MomentRows RowsOf(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
+                    const TRect& rect);
+  void StepLittleRain(uint8_t progress, const MomentRows* rows);
+  void StepBlur(uint8_t progress, const MomentRows* rows);
+
   std::array<TWaterDrop, kDropCount> FDrops{};
   std::vector<TRainDrop> FRainDrops;
   TBmp FDropBmp{true};
@@ -116,4 +139,15 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // The union of the circles' discs and the disc being added, rebuilt in place every frame.
   TRegion FDiscs;
   TRegion FDisc;
+
+  // What the kinds keep between frames to compose them from any moment's pictures.
+  // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
+  std::vector<uint8_t> FCovered;
+  // "blur": every step's texture offsets and weight, and one row to fade in.
+  struct BlurStep {
+    int32_t tex_row, tex_col;
+    uint8_t progress;
+  };
+  std::vector<BlurStep> FBlurSteps;
+  std::vector<uint32_t> FBlurRow;
 };

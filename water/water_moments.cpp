@@ -1,0 +1,124 @@
+// Frames between moving pictures for the kinds that compose them from the moment's two pictures
+// themselves: what they keep between frames never holds a pixel, so every frame is the frame a
+// run between that moment's two pictures, as stills, gives at the same step.
+#include <algorithm>
+
+#include "imaging/blend_rows.h"
+#include "water/water_asset.h"
+#include "water/water_moment_rows.h"
+#include "water/water_rain_patches.h"
+#include "water/water_transition.h"
+
+bool TMervoWaterTransition::MomentStep(const TSurface& old_picture, const TSurface& new_picture,
+                                       const TSurface& stage, const TRect& rect, int32_t elapsed,
+                                       int32_t duration, bool draw) {
+  const Kind* kind = KindOf(Settings().Mode);
+  if (!kind || !kind->step_moment) {
+    return TMervoCustomTransition::MomentStep(old_picture, new_picture, stage, rect, elapsed,
+                                              duration, draw);
+  }
+  // The driver's steps: the first shows the old picture, the others one frame each.
+  if (duration == 0) return true;
+  const bool finished = std::min(elapsed, duration) >= duration;
+  if (!FOldImage) return finished;
+  if (FFirstStep) {
+    FFirstStep = false;
+    return finished;
+  }
+  const uint8_t progress = Progress(elapsed, duration);
+  if (!draw) {
+    (this->*kind->step_moment)(progress, nullptr);
+    return finished;
+  }
+  const MomentRows rows = RowsOf(old_picture, new_picture, stage, rect);
+  (this->*kind->step_moment)(progress, &rows);
+  if (rows.out.pixels != stage.pixels) {
+    BitBlt(stage, rect.left, rect.top, FResultImage->Width(), FResultImage->Height(),
+           FResultImage->Surface(), 0, 0);
+  }
+  return finished;
+}
+
+TMervoWaterTransition::MomentRows TMervoWaterTransition::RowsOf(const TSurface& old_picture,
+                                                                const TSurface& new_picture,
+                                                                const TSurface& stage,
+                                                                const TRect& rect) {
+  const int32_t w = FResultImage->Width(), h = FResultImage->Height();
+  auto holds_block = [&](const TSurface& s) {
+    return !s.Empty() && rect.left >= 0 && rect.top >= 0 && int64_t(rect.left) + w <= s.width &&
+           int64_t(rect.top) + h <= s.height;
+  };
+  if (holds_block(old_picture) && holds_block(new_picture) && holds_block(stage)) {
+    return {old_picture, new_picture, stage, rect.left, rect.top};
+  }
+  // Pictures or a stage that do not hold the whole block go through the frame images, clipped
+  // as the driver clips them.
+  BitBlt(FOldImage->Surface(), 0, 0, w, h, old_picture, rect.left, rect.top);
+  BitBlt(FNewImage->Surface(), 0, 0, w, h, new_picture, rect.left, rect.top);
+  return {FOldImage->Surface(), FNewImage->Surface(), FResultImage->Surface(), 0, 0};
+}
+
+// ---- "Little Rain" ----
+
+void TMervoWaterTransition::PrepareLittleRain(int32_t width, int32_t height) {
+  FCovered.assign(size_t(width) * size_t(height), 0);
+}
+
+void TMervoWaterTransition::StepLittleRain(uint8_t progress, const MomentRows* rows) {
+  // A patch copies the new picture whole, so a pixel shows the new picture once any patch has
+  // covered it and the old one until then.
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  water::ForEachRainPatchRow(
+      width, height, progress, [&](int32_t row, int32_t first_col, const bool* keep, int32_t cols) {
+        uint8_t* covered = FCovered.data() + size_t(row) * size_t(width) + size_t(first_col);
+        for (int32_t a = 0; a < cols; ++a) covered[a] |= uint8_t(keep[a]);
+      });
+  if (!rows) return;
+  for (int32_t y = 0; y < height; ++y) {
+    water::SelectRow(FCovered.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
+                     rows->Out(y), width);
+  }
+}
+
+// ---- "blur" ----
+
+void TMervoWaterTransition::PrepareBlur(int32_t width, int32_t) {
+  FBlurSteps.clear();
+  FBlurSteps.reserve(1024);  // a run of up to 1024 steps records them without allocating
+  FBlurRow.assign(size_t(width), 0);
+}
+
+void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
+  // Each frame fades the previous one toward the new picture, and the rounding of every fade
+  // stays in the pixel, so a frame is the whole chain of fades again from the moment's old
+  // picture. Only the chain's offsets and weights are kept; each row runs through it in the
+  // cache. A step of progress 0 moves nothing.
+  UpdateTextureOffsets(progress);
+  RequireTexture("blur");
+  if (progress > 0) FBlurSteps.push_back({FTexRow, FTexCol, progress});
+  if (!rows) return;
+  FDropBmp.SetPixelFormat(TPixelFormat::pf32bit);
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  const int32_t tex_width = FDropBmp.Width(), tex_height = FDropBmp.Height();
+  auto wrap = [](int64_t a, int32_t m) {
+    const int64_t r = a % m;
+    return int32_t(r < 0 ? r + m : r);
+  };
+  uint32_t* row = FBlurRow.data();
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* n = rows->New(y);
+    std::copy(rows->Old(y), rows->Old(y) + width, row);
+    for (const BlurStep& step : FBlurSteps) {
+      const uint32_t* t = FDropBmp.Row32(wrap(int64_t(step.tex_row) + y, tex_height));
+      // The tiled texture's columns, in runs that do not wrap.
+      int32_t tc = wrap(step.tex_col, tex_width);
+      for (int32_t x = 0; x < width;) {
+        const int32_t count = std::min(width - x, tex_width - tc);
+        blend::MixByTextureRow(row + x, n + x, t + tc, row + x, count, step.progress);
+        x += count;
+        tc = 0;
+      }
+    }
+    std::copy(row, row + width, rows->Out(y));
+  }
+}
