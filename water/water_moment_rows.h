@@ -9,4 +9,12 @@ namespace water {
 void SelectRow(const uint8_t* covered, const uint32_t* o, const uint32_t* n, uint32_t* out,
                int32_t count);
 
+// out[i] := last_fill[i] != 0 ? n[i] : o[i], all four bytes. out may be o or n.
+void SelectFilledRow(const uint32_t* last_fill, const uint32_t* o, const uint32_t* n, uint32_t* out,
+                     int32_t count);
+
+// blend::DrawAlphaRow(s, d) for the pixels with step > last_fill[i]; the others are kept.
+void DrawAlphaRowAfter(const uint32_t* s, uint32_t* d, const uint32_t* last_fill, uint32_t step,
+                       int32_t count);
+
 }  // namespace water

@@ -5,6 +5,8 @@
 
 #include "imaging/blend_rows.h"
 #include "water/water_asset.h"
+#include "water/water_circle_trace.h"
+#include "water/water_drop_block.h"
 #include "water/water_moment_rows.h"
 #include "water/water_rain_patches.h"
 #include "water/water_transition.h"
@@ -23,6 +25,10 @@ bool TMervoWaterTransition::MomentStep(const TSurface& old_picture, const TSurfa
   if (!FOldImage) return finished;
   if (FFirstStep) {
     FFirstStep = false;
+    FMomentSteps = 0;
+    if (kind->prepare_moments) {
+      (this->*kind->prepare_moments)(FResultImage->Width(), FResultImage->Height());
+    }
     return finished;
   }
   const uint8_t progress = Progress(elapsed, duration);
@@ -60,7 +66,7 @@ TMervoWaterTransition::MomentRows TMervoWaterTransition::RowsOf(const TSurface& 
 
 // ---- "Little Rain" ----
 
-void TMervoWaterTransition::PrepareLittleRain(int32_t width, int32_t height) {
+void TMervoWaterTransition::PrepareLittleRainMoments(int32_t width, int32_t height) {
   FCovered.assign(size_t(width) * size_t(height), 0);
 }
 
@@ -82,7 +88,7 @@ void TMervoWaterTransition::StepLittleRain(uint8_t progress, const MomentRows* r
 
 // ---- "blur" ----
 
-void TMervoWaterTransition::PrepareBlur(int32_t width, int32_t) {
+void TMervoWaterTransition::PrepareBlurMoments(int32_t width, int32_t) {
   FBlurSteps.clear();
   FBlurSteps.reserve(1024);  // a run of up to 1024 steps records them without allocating
   FBlurRow.assign(size_t(width), 0);
@@ -120,5 +126,62 @@ void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
       }
     }
     std::copy(row, row + width, rows->Out(y));
+  }
+}
+
+// ---- "Circles" ----
+
+void TMervoWaterTransition::PrepareCircleMoments(int32_t width, int32_t height) {
+  FLastFill.assign(size_t(width) * size_t(height), 0);
+  FStamps.clear();
+  FStamps.reserve(size_t(1) << 16);
+}
+
+void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows) {
+  // A pixel shows the new picture from the last step whose discs covered it (the old picture if
+  // none did), with every drop image laid on it after that step blended on in order. So the
+  // discs' last step per pixel and the drop images not yet covered make any moment's frame.
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  const uint32_t step = ++FMomentSteps;
+  BuildDiscs();
+  const std::vector<TRegion::Span>& discs = FDiscs.Spans();
+  for (const TRegion::Span& span : discs) {
+    if (span.y < 0 || span.y >= height) continue;
+    const int32_t x0 = std::max(span.x0, 0), x1 = std::min(span.x1, width);
+    if (x1 > x0) std::fill_n(FLastFill.data() + size_t(span.y) * size_t(width) + x0, x1 - x0, step);
+  }
+  auto block_of = [&](const CircleStamp& stamp) {
+    return water::BlockOnStage(stamp.left, stamp.top, FDropBmp.Width(), FDropBmp.Height(), width,
+                               height);
+  };
+  // A drop image the discs cover shows nowhere any more, in this frame or a later one.
+  auto gone = [&](const CircleStamp& stamp) {
+    const water::DropBlock block = block_of(stamp);
+    return block.Empty() || water::Covers(discs, block);
+  };
+  FStamps.erase(std::remove_if(FStamps.begin(), FStamps.end(), gone), FStamps.end());
+  // The drop images of this step, as RenderCircles lays them.
+  for (int32_t i = 0; i < kCircleCount; ++i) {
+    TWaterDrop& c = FDrops[size_t(i)];
+    water::TraceQuarterCircle(c.R, [&](int32_t x, int32_t y) {
+      water::PaintSymmetric(c.X, c.Y, x, y, [&](int32_t px, int32_t py) {
+        const CircleStamp stamp{px - FHalfWidth, py - FHalfHeight, step};
+        if (!gone(stamp)) FStamps.push_back(stamp);
+      });
+    });
+    c.R = int32_t(int64_t(c.RMax) * progress / 255);
+  }
+  if (!rows) return;
+  for (int32_t y = 0; y < height; ++y) {
+    water::SelectFilledRow(FLastFill.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
+                           rows->Out(y), width);
+  }
+  for (const CircleStamp& stamp : FStamps) {
+    // Inside this step's discs every pixel was filled at this step, after any drop image.
+    water::ForEachRunOutside(discs, block_of(stamp), [&](int32_t row, int32_t from, int32_t to) {
+      water::DrawAlphaRowAfter(
+          FDropBmp.Row32(row - stamp.top) + (from - stamp.left), rows->Out(row) + from,
+          FLastFill.data() + size_t(row) * size_t(width) + from, stamp.step, to - from);
+    });
   }
 }

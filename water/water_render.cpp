@@ -9,6 +9,7 @@
 #include "platform/graphics/canvas.h"
 #include "water/water_asset.h"
 #include "water/water_circle_trace.h"
+#include "water/water_drop_block.h"
 #include "water/water_rain_patches.h"
 #include "water/water_transition.h"
 
@@ -19,29 +20,22 @@
 // so painting them would change nothing.
 void TMervoWaterTransition::PlotDrop(TBitmap& result, int32_t x, int32_t y) {
   const int32_t left = x - FHalfWidth, top = y - FHalfHeight;
-  const int32_t first_col = std::max(left, 0);
-  const int32_t end_col =
-      int32_t(std::min<int64_t>(int64_t(left) + FDropBmp.Width(), result.Width()));
-  const int32_t first_row = std::max(top, 0);
-  const int32_t end_row =
-      int32_t(std::min<int64_t>(int64_t(top) + FDropBmp.Height(), result.Height()));
-  if (first_col >= end_col || first_row >= end_row) return;
-  const std::vector<TRegion::Span>& discs = FDiscs.Spans();
-  auto span = std::lower_bound(discs.begin(), discs.end(), first_row,
-                               [](const TRegion::Span& s, int32_t row) { return s.y < row; });
-  for (int32_t row = first_row; row < end_row; ++row) {
-    const uint32_t* drop = FDropBmp.Row32(row - top);
-    uint32_t* out = result.Row32(row);
-    auto paint = [&](int32_t from, int32_t to) {
-      if (to > from) blend::DrawAlphaRow(drop + (from - left), out + from, to - from);
-    };
-    int32_t col = first_col;
-    for (; span != discs.end() && span->y == row; ++span) {
-      // The spans of a row are sorted and apart: paint up to each, continue after it.
-      paint(col, std::min(span->x0, end_col));
-      col = std::max(col, span->x1);
-    }
-    paint(col, end_col);
+  const water::DropBlock block = water::BlockOnStage(left, top, FDropBmp.Width(), FDropBmp.Height(),
+                                                     result.Width(), result.Height());
+  if (block.Empty()) return;
+  water::ForEachRunOutside(FDiscs.Spans(), block, [&](int32_t row, int32_t from, int32_t to) {
+    blend::DrawAlphaRow(FDropBmp.Row32(row - top) + (from - left), result.Row32(row) + from,
+                        to - from);
+  });
+}
+
+void TMervoWaterTransition::BuildDiscs() {
+  const TRect rows{0, 0, FResultImage->Width(), FResultImage->Height()};
+  FDiscs.Clear();
+  for (int32_t i = 0; i < kCircleCount; ++i) {
+    const TWaterDrop& c = FDrops[size_t(i)];
+    FDisc.SetEllipse(c.X - c.R, c.Y - c.R, c.X + c.R, c.Y + c.R, &rows);
+    FDiscs.Unite(FDisc);
   }
 }
 
@@ -49,13 +43,7 @@ void TMervoWaterTransition::RenderCircles(TBitmap&, TBitmap& new_image, TBitmap&
                                           uint8_t progress) {
   // The discs and the drops on their rims use the radii of the frame before: the first frame of
   // a new object opens no disc and lays each drop image four times on its centre.
-  const TRect rows{0, 0, result.Width(), result.Height()};
-  FDiscs.Clear();
-  for (int32_t i = 0; i < kCircleCount; ++i) {
-    const TWaterDrop& c = FDrops[size_t(i)];
-    FDisc.SetEllipse(c.X - c.R, c.Y - c.R, c.X + c.R, c.Y + c.R, &rows);
-    FDiscs.Unite(FDisc);
-  }
+  BuildDiscs();
   for (int32_t i = 0; i < kCircleCount; ++i) {
     TWaterDrop& c = FDrops[size_t(i)];
     water::TraceQuarterCircle(c.R, [&](int32_t x, int32_t y) {

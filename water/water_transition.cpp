@@ -14,18 +14,19 @@
 // Preparations and renderers by kind, indexed by Mode.
 const TMervoWaterTransition::Kind TMervoWaterTransition::kKinds[kWaterKindCount] = {
     {&TMervoWaterTransition::PrepareCircles, &TMervoWaterTransition::RenderCircles,
-     TMomentWay::Replay, nullptr},
+     TMomentWay::StepOn, &TMervoWaterTransition::StepCircles,
+     &TMervoWaterTransition::PrepareCircleMoments},
     {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain, TMomentWay::Replay,
-     nullptr},
+     nullptr, nullptr},
     {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash,
-     TMomentWay::StepOn, nullptr},
-    {&TMervoWaterTransition::PrepareLittleRain, &TMervoWaterTransition::RenderLittleRain,
-     TMomentWay::StepOn, &TMervoWaterTransition::StepLittleRain},
-    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::StepOn, nullptr},
-    {&TMervoWaterTransition::PrepareBlur, &TMervoWaterTransition::RenderBlur, TMomentWay::StepOn,
-     &TMervoWaterTransition::StepBlur},
+     TMomentWay::StepOn, nullptr, nullptr},
+    {nullptr, &TMervoWaterTransition::RenderLittleRain, TMomentWay::StepOn,
+     &TMervoWaterTransition::StepLittleRain, &TMervoWaterTransition::PrepareLittleRainMoments},
+    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::StepOn, nullptr, nullptr},
+    {nullptr, &TMervoWaterTransition::RenderBlur, TMomentWay::StepOn,
+     &TMervoWaterTransition::StepBlur, &TMervoWaterTransition::PrepareBlurMoments},
     {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2,
-     TMomentWay::StepOn, nullptr},
+     TMomentWay::StepOn, nullptr, nullptr},
 };
 
 TMervoWaterTransition::TMervoWaterTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {

@@ -92,8 +92,9 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   struct Kind {
     Preparation prepare;  // nullptr: the kind needs no per-run table
     Renderer render;
-    TMomentWay moment_way;      // Replay for the kinds that draw on the previous frame
-    MomentStepper step_moment;  // nullptr: the driver's step, RenderFrame on the moment's images
+    TMomentWay moment_way;        // Replay for the kinds that draw on the previous frame
+    MomentStepper step_moment;    // nullptr: the driver's step, RenderFrame on the moment's images
+    Preparation prepare_moments;  // sizes what step_moment keeps, at the first step
   };
   static const Kind kKinds[kWaterKindCount];
   static const Kind* KindOf(int32_t mode);
@@ -104,8 +105,6 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void PrepareRain(int32_t width, int32_t height);
   void PrepareRipples(int32_t width, int32_t height);
   void ReserveDiscStorage();
-  void PrepareLittleRain(int32_t width, int32_t height);
-  void PrepareBlur(int32_t width, int32_t height);
 
   void RenderCircles(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
   void RenderRain(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress);
@@ -117,6 +116,7 @@ class TMervoWaterTransition : public TMervoCustomTransition {
 
   void RenderRipples(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                      int32_t frequency);
+  void BuildDiscs();
   void PlotDrop(TBitmap& result, int32_t x, int32_t y);
   void BlendTrail(const TBitmap& new_image, TBitmap& result, const TRainDrop& drop, int32_t y);
   void UpdateTextureOffsets(uint8_t progress);
@@ -125,6 +125,10 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // Between moving pictures (water_moments.cpp).
   MomentRows RowsOf(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
                     const TRect& rect);
+  void PrepareCircleMoments(int32_t width, int32_t height);
+  void PrepareLittleRainMoments(int32_t width, int32_t height);
+  void PrepareBlurMoments(int32_t width, int32_t height);
+  void StepCircles(uint8_t progress, const MomentRows* rows);
   void StepLittleRain(uint8_t progress, const MomentRows* rows);
   void StepBlur(uint8_t progress, const MomentRows* rows);
 
@@ -140,7 +144,17 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   TRegion FDiscs;
   TRegion FDisc;
 
-  // What the kinds keep between frames to compose them from any moment's pictures.
+  // What the kinds keep between frames to compose them from any moment's pictures, sized at the
+  // first step between moving pictures. The steps between moving pictures so far:
+  uint32_t FMomentSteps = 0;
+  // "Circles": the last step whose discs covered each pixel (0: none yet), and the drop images
+  // laid since, in order, each with its step. A drop image is let go once the discs cover it.
+  struct CircleStamp {
+    int32_t left, top;
+    uint32_t step;
+  };
+  std::vector<uint32_t> FLastFill;
+  std::vector<CircleStamp> FStamps;
   // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
   std::vector<uint8_t> FCovered;
   // "blur": every step's texture offsets and weight, and one row to fade in.

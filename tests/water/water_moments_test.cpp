@@ -1,0 +1,111 @@
+// Between moving pictures, every Water frame is the frame a fresh run between that step's two
+// pictures gives at the same step: on stages and drop images large enough for the shapes the
+// small pictures of the host test never reach (whole circles, rain bands, many patches), for
+// every texture direction, with few and many steps, and with frames nobody asked for between.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/water/water_test_support.h"
+
+namespace {
+
+using testhost::Picture;
+using watertest::WaterRig;
+
+constexpr uint32_t kSeed = 4321;
+constexpr int32_t kDuration = 1000;
+
+// A drop image whose alpha falls from opaque in the middle to 0 at the rim, over every value.
+Picture Drop(int32_t size) {
+  return testhost::MakePicture(size, size, [size](int32_t x, int32_t y) {
+    const double c = (size - 1) / 2.0;
+    const double d = std::hypot(x - c, y - c) / (size / 2.0);
+    const uint32_t alpha = d >= 1 ? 0 : uint32_t((1 - d) * 255);
+    return alpha << 24 | uint32_t(40 + 3 * x) << 16 | uint32_t(90 + 2 * y) << 8 | 0xE0u;
+  });
+}
+
+// The pictures of moment k: patterns that change at every step, the fourth byte included.
+Picture OldAt(int32_t w, int32_t h, int32_t k) {
+  Picture p = testhost::Pattern(w, h, uint32_t(11 + k));
+  for (uint32_t& px : p.pixels) px ^= uint32_t(k * 29) << 24;
+  return p;
+}
+Picture NewAt(int32_t w, int32_t h, int32_t k) {
+  return testhost::Pattern(w, h, uint32_t(907 + 3 * k));
+}
+
+struct Case {
+  const char* name;
+  int32_t mode, width, height, drop, steps, direction;
+};
+
+int32_t ElapsedAt(const Case& c, int32_t k) {
+  return k * kDuration / c.steps;
+}
+
+WaterRig RigFor(const Case& c, Picture from, Picture to) {
+  WaterRig rig(c.mode, std::move(from), std::move(to));
+  rig.duration = kDuration;
+  rig.asset.Direction = c.direction;
+  rig.Cast(Drop(c.drop));
+  return rig;
+}
+
+// The stage after step k of a classic run between moment k's two pictures.
+std::vector<uint32_t> StillsFrame(const Case& c, int32_t k) {
+  WaterRig rig = RigFor(c, OldAt(c.width, c.height, k), NewAt(c.width, c.height, k));
+  rig.Begin(kSeed);
+  for (int32_t j = 1; j <= k; ++j) rig.Step(ElapsedAt(c, j));
+  return rig.stage.pixels;
+}
+
+// Steps a run between moving pictures through every step, drawing the frames `drawn` says, and
+// checks each drawn frame against the stills run of its moment.
+void CheckMomentRun(const Case& c, bool (*drawn)(int32_t k)) {
+  WaterRig rig = RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
+  rtl::SetRandSeed(kSeed);
+  Picture first = rig.from;
+  rig.T().BeginTransition(first.Surface(), c.width, c.height, rig.Rect());
+  ASSERT_TRUE(rig.T().StepsWithMoments());
+  for (int32_t k = 0; k <= c.steps; ++k) {
+    Picture o = OldAt(c.width, c.height, k), n = NewAt(c.width, c.height, k);
+    Picture stage(c.width, c.height, 0x12345678u);
+    const bool draw = k > 0 && drawn(k);
+    rig.T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), rig.Rect(), ElapsedAt(c, k),
+                       kDuration, draw);
+    if (draw) {
+      ASSERT_TRUE(stage.pixels == StillsFrame(c, k)) << "step " << k;
+    }
+  }
+}
+
+const Case kCases[] = {
+    {"Circles", 0, 320, 200, 64, 30, 0},
+    {"Circles few steps", 0, 260, 180, 40, 6, 0},
+    {"Circles odd drop", 0, 200, 160, 9, 40, 0},
+    {"Little Rain", 3, 300, 180, 16, 24, 0},
+    {"Little Rain tiny stage", 3, 30, 20, 16, 10, 0},
+    {"blur north", 5, 90, 60, 24, 20, 0},
+    {"blur south-east", 5, 90, 60, 17, 20, 3},
+    {"blur west", 5, 90, 60, 24, 12, 6},
+};
+
+TEST(WaterMoments, EveryDrawnFrameIsTheStillsFrameOfItsMoment) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CheckMomentRun(c, [](int32_t) { return true; });
+  }
+}
+
+TEST(WaterMoments, FramesNobodyAskedForStillMoveTheRunOn) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CheckMomentRun(c, [](int32_t k) { return k % 3 == 2; });
+  }
+}
+
+}  // namespace
