@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/blend_rows.h"
+#include "imaging/color_alpha.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,6 +80,17 @@ void DrawAlphaRowAfter(const uint32_t* s, uint32_t* d, const uint32_t* last_fill
     }
 #endif
     for (; i < n; ++i) out[i] = step > filled[i] ? blended[i] : out[i];
+  }
+}
+
+void BlendTrailRowUpTo(const uint32_t* in, uint32_t* out, const uint8_t* weight,
+                       const uint32_t* last, uint32_t seq, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (last[i] > seq) continue;
+    TColorAlpha color;
+    color.Color = in[i];
+    color.SetAlpha(weight[i]);
+    out[i] = color.Blend(out[i]);
   }
 }
 

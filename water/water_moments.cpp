@@ -2,6 +2,7 @@
 // themselves: what they keep between frames never holds a pixel, so every frame is the frame a
 // run between that moment's two pictures, as stills, gives at the same step.
 #include <algorithm>
+#include <stdexcept>
 
 #include "imaging/blend_rows.h"
 #include "water/water_asset.h"
@@ -132,7 +133,7 @@ void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
 // ---- "Circles" ----
 
 void TMervoWaterTransition::PrepareCircleMoments(int32_t width, int32_t height) {
-  FLastFill.assign(size_t(width) * size_t(height), 0);
+  FLastNew.assign(size_t(width) * size_t(height), 0);
   FStamps.clear();
   FStamps.reserve(size_t(1) << 16);
 }
@@ -148,7 +149,7 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
   for (const TRegion::Span& span : discs) {
     if (span.y < 0 || span.y >= height) continue;
     const int32_t x0 = std::max(span.x0, 0), x1 = std::min(span.x1, width);
-    if (x1 > x0) std::fill_n(FLastFill.data() + size_t(span.y) * size_t(width) + x0, x1 - x0, step);
+    if (x1 > x0) std::fill_n(FLastNew.data() + size_t(span.y) * size_t(width) + x0, x1 - x0, step);
   }
   auto block_of = [&](const CircleStamp& stamp) {
     return water::BlockOnStage(stamp.left, stamp.top, FDropBmp.Width(), FDropBmp.Height(), width,
@@ -173,7 +174,7 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
   }
   if (!rows) return;
   for (int32_t y = 0; y < height; ++y) {
-    water::SelectFilledRow(FLastFill.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
+    water::SelectFilledRow(FLastNew.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
                            rows->Out(y), width);
   }
   for (const CircleStamp& stamp : FStamps) {
@@ -181,7 +182,89 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
     water::ForEachRunOutside(discs, block_of(stamp), [&](int32_t row, int32_t from, int32_t to) {
       water::DrawAlphaRowAfter(
           FDropBmp.Row32(row - stamp.top) + (from - stamp.left), rows->Out(row) + from,
-          FLastFill.data() + size_t(row) * size_t(width) + from, stamp.step, to - from);
+          FLastNew.data() + size_t(row) * size_t(width) + from, stamp.step, to - from);
     });
+  }
+}
+
+// ---- "Rain" ----
+
+void TMervoWaterTransition::PrepareRainMoments(int32_t width, int32_t height) {
+  FLastNew.assign(size_t(width) * size_t(height), 0);
+  FRainStamps.clear();
+  FRainStamps.reserve(size_t(1) << 16);
+  FRainSeq = 0;
+  FDropBmp.SetPixelFormat(TPixelFormat::pf32bit);
+}
+
+bool TMervoWaterTransition::RainStampGone(const RainStamp& stamp) const {
+  // Gone once every pixel of its trail and drop image took the new picture after it. The rows
+  // nearest the drop are the last a band reaches, so they are looked at first.
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  const int32_t x = FRainDrops[size_t(stamp.drop)].X, top = stamp.y - FHalfHeight;
+  const int32_t first_col = std::max(x, 0);
+  const int32_t end_col = int32_t(std::min<int64_t>(int64_t(x) + FDropBmp.Width(), width));
+  const int32_t first_row = std::max(std::min(stamp.y - 64, top), 0);
+  const int32_t end_row = int32_t(std::min<int64_t>(
+      std::max<int64_t>(int64_t(stamp.y) + 1, int64_t(top) + FDropBmp.Height()), height));
+  for (int32_t row = end_row - 1; row >= first_row; --row) {
+    const uint32_t* last = FLastNew.data() + size_t(row) * size_t(width);
+    for (int32_t c = first_col; c < end_col; ++c) {
+      if (last[c] <= stamp.seq) return false;
+    }
+  }
+  return true;
+}
+
+void TMervoWaterTransition::StepRain(uint8_t progress, const MomentRows* rows) {
+  // Each drop copies a band of the new picture, then blends its trail toward the new picture and
+  // lays its image. A pixel shows the new picture from the last band that copied it (the old
+  // picture if none did), with every trail and drop image laid on it after that band applied in
+  // order. So the last band per pixel and the trails and images not yet covered make any
+  // moment's frame.
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  const int32_t bw = FDropBmp.Width(), bh = FDropBmp.Height();
+  for (size_t i = 0; i < FRainDrops.size(); ++i) {
+    const TRainDrop& drop = FRainDrops[i];
+    const int32_t y = int32_t(drop.YStart + (int64_t(drop.YEnd) - drop.YStart) * progress / 255);
+    const int32_t top = y - FHalfHeight;
+    // Numbers stay below 2^31 for the comparisons of the row kernels.
+    if (FRainSeq >= 0x7FFFFFF0u) throw std::runtime_error("Water \"Rain\": too many steps");
+    const uint32_t seq = ++FRainSeq;
+    const water::DropBlock band = water::BlockOnStage(drop.X, top - 192, bw, 64, width, height);
+    for (int32_t row = band.first_row; !band.Empty() && row < band.end_row; ++row) {
+      std::fill_n(FLastNew.data() + size_t(row) * size_t(width) + band.first_col,
+                  band.end_col - band.first_col, seq);
+    }
+    FRainStamps.push_back({int32_t(i), y, seq});
+  }
+  FRainStamps.erase(std::remove_if(FRainStamps.begin(), FRainStamps.end(),
+                                   [&](const RainStamp& s) { return RainStampGone(s); }),
+                    FRainStamps.end());
+  if (!rows) return;
+  for (int32_t y = 0; y < height; ++y) {
+    water::SelectFilledRow(FLastNew.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
+                           rows->Out(y), width);
+  }
+  const int32_t columns = std::min(bw, int32_t(FProfile.size()));
+  for (const RainStamp& stamp : FRainStamps) {
+    const int32_t x = FRainDrops[size_t(stamp.drop)].X, top = stamp.y - FHalfHeight;
+    const uint32_t* last_rows = FLastNew.data();
+    // The trail, as BlendTrail blends it.
+    const water::DropBlock trail = water::BlockOnStage(x, stamp.y - 64, columns, 65, width, height);
+    for (int32_t row = trail.first_row; !trail.Empty() && row < trail.end_row; ++row) {
+      const size_t at = size_t(row) * size_t(width) + size_t(trail.first_col);
+      water::BlendTrailRowUpTo(rows->New(row) + trail.first_col, rows->Out(row) + trail.first_col,
+                               FProfile.data() + (trail.first_col - x), last_rows + at, stamp.seq,
+                               trail.end_col - trail.first_col);
+    }
+    // The drop image, as DrawAlpha lays it.
+    const water::DropBlock image = water::BlockOnStage(x, top, bw, bh, width, height);
+    for (int32_t row = image.first_row; !image.Empty() && row < image.end_row; ++row) {
+      const size_t at = size_t(row) * size_t(width) + size_t(image.first_col);
+      water::DrawAlphaRowAfter(FDropBmp.Row32(row - top) + (image.first_col - x),
+                               rows->Out(row) + image.first_col, last_rows + at, stamp.seq + 1,
+                               image.end_col - image.first_col);
+    }
   }
 }

@@ -125,10 +125,19 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // Between moving pictures (water_moments.cpp).
   MomentRows RowsOf(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
                     const TRect& rect);
+  // A trail and drop image of "Rain": drop `drop` at row y, laid right after its band of the
+  // new picture, which is numbered `seq` in FLastNew.
+  struct RainStamp {
+    int32_t drop, y;
+    uint32_t seq;
+  };
   void PrepareCircleMoments(int32_t width, int32_t height);
   void PrepareLittleRainMoments(int32_t width, int32_t height);
   void PrepareBlurMoments(int32_t width, int32_t height);
   void StepCircles(uint8_t progress, const MomentRows* rows);
+  void PrepareRainMoments(int32_t width, int32_t height);
+  void StepRain(uint8_t progress, const MomentRows* rows);
+  bool RainStampGone(const RainStamp& stamp) const;
   void StepLittleRain(uint8_t progress, const MomentRows* rows);
   void StepBlur(uint8_t progress, const MomentRows* rows);
 
@@ -147,14 +156,20 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // What the kinds keep between frames to compose them from any moment's pictures, sized at the
   // first step between moving pictures. The steps between moving pictures so far:
   uint32_t FMomentSteps = 0;
-  // "Circles": the last step whose discs covered each pixel (0: none yet), and the drop images
-  // laid since, in order, each with its step. A drop image is let go once the discs cover it.
+  // "Circles" and "Rain": per pixel, the last step ("Rain": the last drop's step) that laid the
+  // new picture whole on it; 0: none yet.
+  std::vector<uint32_t> FLastNew;
+  // "Circles": the drop images laid since, in order, each with its step. A drop image is let go
+  // once the discs cover it.
   struct CircleStamp {
     int32_t left, top;
     uint32_t step;
   };
-  std::vector<uint32_t> FLastFill;
   std::vector<CircleStamp> FStamps;
+  // "Rain": the trails and drop images laid since, in order (see RainStamp). One is let go once
+  // bands cover it.
+  std::vector<RainStamp> FRainStamps;
+  uint32_t FRainSeq = 0;
   // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
   std::vector<uint8_t> FCovered;
   // "blur": every step's texture offsets and weight, and one row to fade in.

@@ -84,13 +84,11 @@ void CheckMomentRun(const Case& c, bool (*drawn)(int32_t k)) {
 }
 
 const Case kCases[] = {
-    {"Circles", 0, 320, 200, 64, 30, 0},
-    {"Circles few steps", 0, 260, 180, 40, 6, 0},
-    {"Circles odd drop", 0, 200, 160, 9, 40, 0},
-    {"Little Rain", 3, 300, 180, 16, 24, 0},
-    {"Little Rain tiny stage", 3, 30, 20, 16, 10, 0},
-    {"blur north", 5, 90, 60, 24, 20, 0},
-    {"blur south-east", 5, 90, 60, 17, 20, 3},
+    {"Circles", 0, 320, 200, 64, 30, 0},         {"Circles few steps", 0, 260, 180, 40, 6, 0},
+    {"Circles odd drop", 0, 200, 160, 9, 40, 0}, {"Rain", 1, 320, 240, 32, 30, 0},
+    {"Rain few steps", 1, 240, 200, 24, 5, 0},   {"Rain wide drop", 1, 200, 150, 150, 16, 0},
+    {"Little Rain", 3, 300, 180, 16, 24, 0},     {"Little Rain tiny stage", 3, 30, 20, 16, 10, 0},
+    {"blur north", 5, 90, 60, 24, 20, 0},        {"blur south-east", 5, 90, 60, 17, 20, 3},
     {"blur west", 5, 90, 60, 24, 12, 6},
 };
 
