@@ -136,6 +136,34 @@ void TMervoWaterTransition::PrepareCircleMoments(int32_t width, int32_t height) 
   FLastNew.assign(size_t(width) * size_t(height), 0);
   FStamps.clear();
   FStamps.reserve(size_t(1) << 16);
+  // The discs still hold the union that sized their storage: a copy sizes this one alike.
+  FLastDiscs.CopySpans(FDiscs);
+  FLastDiscs.Clear();
+}
+
+void TMervoWaterTransition::MarkPixelsLeavingDiscs(uint32_t last_step) {
+  // Both span lists are sorted by row, then column, and apart within a row.
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  const std::vector<TRegion::Span>& now = FDiscs.Spans();
+  auto mark = [&](int32_t y, int32_t x0, int32_t x1) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width);
+    if (x1 > x0) std::fill_n(FLastNew.data() + size_t(y) * size_t(width) + x0, x1 - x0, last_step);
+  };
+  auto cur = now.begin();
+  for (const TRegion::Span& before : FLastDiscs.Spans()) {
+    if (before.y < 0 || before.y >= height) continue;
+    while (cur != now.end() &&
+           (cur->y < before.y || (cur->y == before.y && cur->x1 <= before.x0))) {
+      ++cur;
+    }
+    int32_t x = before.x0;
+    for (auto c = cur; c != now.end() && c->y == before.y && c->x0 < before.x1; ++c) {
+      if (c->x0 > x) mark(before.y, x, c->x0);
+      x = std::max(x, c->x1);
+    }
+    if (x < before.x1) mark(before.y, x, before.x1);
+  }
 }
 
 void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows) {
@@ -145,12 +173,9 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
   const int32_t width = FResultImage->Width(), height = FResultImage->Height();
   const uint32_t step = ++FMomentSteps;
   BuildDiscs();
+  MarkPixelsLeavingDiscs(step - 1);
+  FLastDiscs.CopySpans(FDiscs);
   const std::vector<TRegion::Span>& discs = FDiscs.Spans();
-  for (const TRegion::Span& span : discs) {
-    if (span.y < 0 || span.y >= height) continue;
-    const int32_t x0 = std::max(span.x0, 0), x1 = std::min(span.x1, width);
-    if (x1 > x0) std::fill_n(FLastNew.data() + size_t(span.y) * size_t(width) + x0, x1 - x0, step);
-  }
   auto block_of = [&](const CircleStamp& stamp) {
     return water::BlockOnStage(stamp.left, stamp.top, FDropBmp.Width(), FDropBmp.Height(), width,
                                height);
@@ -172,17 +197,37 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
     });
     c.R = int32_t(int64_t(c.RMax) * progress / 255);
   }
-  if (!rows) return;
-  for (int32_t y = 0; y < height; ++y) {
-    water::SelectFilledRow(FLastNew.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
-                           rows->Out(y), width);
-  }
+  if (rows) ComposeCircles(*rows);
+}
+
+void TMervoWaterTransition::ComposeCircles(const MomentRows& rows) {
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  const std::vector<TRegion::Span>& discs = FDiscs.Spans();
+  // Inside this step's discs the new picture; outside, the picture of the pixel's last fill.
+  // Rows above `row`, and the columns of `row` before `col`, are done.
+  int32_t row = 0, col = 0;
+  auto copy_new = [&](int32_t y, int32_t from, int32_t to) {
+    if (to > from) std::copy(rows.New(y) + from, rows.New(y) + to, rows.Out(y) + from);
+  };
+  auto finish_rows_before = [&](int32_t y) {
+    for (; row < y; ++row, col = 0) copy_new(row, col, width);
+  };
+  water::ForEachRunOutside(discs, {0, width, 0, height}, [&](int32_t y, int32_t from, int32_t to) {
+    finish_rows_before(y);
+    copy_new(y, col, from);
+    water::SelectFilledRow(FLastNew.data() + size_t(y) * size_t(width) + from, rows.Old(y) + from,
+                           rows.New(y) + from, rows.Out(y) + from, to - from);
+    col = to;
+  });
+  finish_rows_before(height);
   for (const CircleStamp& stamp : FStamps) {
     // Inside this step's discs every pixel was filled at this step, after any drop image.
-    water::ForEachRunOutside(discs, block_of(stamp), [&](int32_t row, int32_t from, int32_t to) {
+    const water::DropBlock block = water::BlockOnStage(stamp.left, stamp.top, FDropBmp.Width(),
+                                                       FDropBmp.Height(), width, height);
+    water::ForEachRunOutside(discs, block, [&](int32_t y, int32_t from, int32_t to) {
       water::DrawAlphaRowAfter(
-          FDropBmp.Row32(row - stamp.top) + (from - stamp.left), rows->Out(row) + from,
-          FLastNew.data() + size_t(row) * size_t(width) + from, stamp.step, to - from);
+          FDropBmp.Row32(y - stamp.top) + (from - stamp.left), rows.Out(y) + from,
+          FLastNew.data() + size_t(y) * size_t(width) + from, stamp.step, to - from);
     });
   }
 }

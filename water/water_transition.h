@@ -135,6 +135,8 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void PrepareLittleRainMoments(int32_t width, int32_t height);
   void PrepareBlurMoments(int32_t width, int32_t height);
   void StepCircles(uint8_t progress, const MomentRows* rows);
+  void MarkPixelsLeavingDiscs(uint32_t last_step);
+  void ComposeCircles(const MomentRows& rows);
   void PrepareRainMoments(int32_t width, int32_t height);
   void StepRain(uint8_t progress, const MomentRows* rows);
   bool RainStampGone(const RainStamp& stamp) const;
@@ -157,8 +159,10 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // first step between moving pictures. The steps between moving pictures so far:
   uint32_t FMomentSteps = 0;
   // "Circles" and "Rain": per pixel, the last step ("Rain": the last drop's step) that laid the
-  // new picture whole on it; 0: none yet.
+  // new picture whole on it; 0: none yet. "Circles" writes a pixel only when it leaves the discs:
+  // inside this step's discs the step itself is the last.
   std::vector<uint32_t> FLastNew;
+  TRegion FLastDiscs;  // "Circles": the discs of the step before
   // "Circles": the drop images laid since, in order, each with its step. A drop image is let go
   // once the discs cover it.
   struct CircleStamp {

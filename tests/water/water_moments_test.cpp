@@ -41,10 +41,12 @@ Picture NewAt(int32_t w, int32_t h, int32_t k) {
 struct Case {
   const char* name;
   int32_t mode, width, height, drop, steps, direction;
+  bool back = false;  // the steps' times turn back halfway (a host that plays a run backward)
 };
 
 int32_t ElapsedAt(const Case& c, int32_t k) {
-  return k * kDuration / c.steps;
+  const int32_t at = c.back && 2 * k > c.steps ? c.steps - k : k;
+  return at * kDuration / c.steps;
 }
 
 WaterRig RigFor(const Case& c, Picture from, Picture to) {
@@ -84,11 +86,18 @@ void CheckMomentRun(const Case& c, bool (*drawn)(int32_t k)) {
 }
 
 const Case kCases[] = {
-    {"Circles", 0, 320, 200, 64, 30, 0},         {"Circles few steps", 0, 260, 180, 40, 6, 0},
-    {"Circles odd drop", 0, 200, 160, 9, 40, 0}, {"Rain", 1, 320, 240, 32, 30, 0},
-    {"Rain few steps", 1, 240, 200, 24, 5, 0},   {"Rain wide drop", 1, 200, 150, 150, 16, 0},
-    {"Little Rain", 3, 300, 180, 16, 24, 0},     {"Little Rain tiny stage", 3, 30, 20, 16, 10, 0},
-    {"blur north", 5, 90, 60, 24, 20, 0},        {"blur south-east", 5, 90, 60, 17, 20, 3},
+    {"Circles", 0, 320, 200, 64, 30, 0},
+    {"Circles few steps", 0, 260, 180, 40, 6, 0},
+    {"Circles odd drop", 0, 200, 160, 9, 40, 0},
+    {"Circles turning back", 0, 240, 180, 32, 24, 0, true},
+    {"Rain", 1, 320, 240, 32, 30, 0},
+    {"Rain few steps", 1, 240, 200, 24, 5, 0},
+    {"Rain wide drop", 1, 200, 150, 150, 16, 0},
+    {"Rain turning back", 1, 200, 160, 24, 24, 0, true},
+    {"Little Rain", 3, 300, 180, 16, 24, 0},
+    {"Little Rain tiny stage", 3, 30, 20, 16, 10, 0},
+    {"blur north", 5, 90, 60, 24, 20, 0},
+    {"blur south-east", 5, 90, 60, 17, 20, 3},
     {"blur west", 5, 90, 60, 24, 12, 6},
 };
 
