@@ -85,7 +85,33 @@ void DrawAlphaRowAfter(const uint32_t* s, uint32_t* d, const uint32_t* last_fill
 
 void BlendTrailRowUpTo(const uint32_t* in, uint32_t* out, const uint8_t* weight,
                        const uint32_t* last, uint32_t seq, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF), now = _mm_set1_epi32(int32_t(seq) + 1);
+  for (; i + 4 <= count; i += 4) {
+    int32_t bytes;
+    std::memcpy(&bytes, weight + i, sizeof bytes);
+    // The four weights in 16-bit lanes, then each spread over its pixel's four channel lanes.
+    const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+    const __m128i wlo = _mm_shuffle_epi32(_mm_unpacklo_epi16(w, w), 0x50);
+    const __m128i whi = _mm_shuffle_epi32(_mm_unpacklo_epi16(w, w), 0xFA);
+    const __m128i vo = Load(out + i), vi = Load(in + i);
+    // out * w + in * (256 - w) stays within 16 bits (at most 255 * 256).
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(vo, zero), wlo),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(vi, zero), _mm_sub_epi16(full, wlo))),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(vo, zero), whi),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(vi, zero), _mm_sub_epi16(full, whi))),
+        8);
+    const __m128i blended = _mm_and_si128(_mm_packus_epi16(lo, hi), colour);
+    // Steps stay below 2^31, so the signed comparison orders them.
+    Store(out + i, Pick(_mm_cmpgt_epi32(now, Load(last + i)), vo, blended));
+  }
+#endif
+  for (; i < count; ++i) {
     if (last[i] > seq) continue;
     TColorAlpha color;
     color.Color = in[i];

@@ -4,6 +4,7 @@
 // every texture direction, with few and many steps, and with frames nobody asked for between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -65,22 +66,38 @@ std::vector<uint32_t> StillsFrame(const Case& c, int32_t k) {
   return rig.stage.pixels;
 }
 
+// `p` framed by `margin` pixels of `fill` on every side.
+Picture Framed(const Picture& p, int32_t margin, uint32_t fill) {
+  Picture framed(p.width + 2 * margin, p.height + 2 * margin, fill);
+  for (int32_t y = 0; y < p.height; ++y) {
+    std::copy_n(&p.pixels[size_t(y * p.width)], p.width,
+                &framed.pixels[size_t((y + margin) * framed.width + margin)]);
+  }
+  return framed;
+}
+
 // Steps a run between moving pictures through every step, drawing the frames `drawn` says, and
-// checks each drawn frame against the stills run of its moment.
-void CheckMomentRun(const Case& c, bool (*drawn)(int32_t k)) {
+// checks each drawn frame against the stills run of its moment. With a margin, the pictures and
+// the stage are larger surfaces whose inner block the run works on; the margin stays untouched.
+void CheckMomentRun(const Case& c, bool (*drawn)(int32_t k), int32_t margin = 0) {
+  constexpr uint32_t kUntouched = 0x12345678u;
   WaterRig rig = RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
   rtl::SetRandSeed(kSeed);
   Picture first = rig.from;
-  rig.T().BeginTransition(first.Surface(), c.width, c.height, rig.Rect());
+  const TRect block{margin, margin, margin + c.width, margin + c.height};
+  rig.T().BeginTransition(first.Surface(), c.width, c.height, block);
   ASSERT_TRUE(rig.T().StepsWithMoments());
   for (int32_t k = 0; k <= c.steps; ++k) {
-    Picture o = OldAt(c.width, c.height, k), n = NewAt(c.width, c.height, k);
-    Picture stage(c.width, c.height, 0x12345678u);
+    Picture o = Framed(OldAt(c.width, c.height, k), margin, 0xFF00FF00u);
+    Picture n = Framed(NewAt(c.width, c.height, k), margin, 0xFF0000FFu);
+    Picture stage(c.width + 2 * margin, c.height + 2 * margin, kUntouched);
     const bool draw = k > 0 && drawn(k);
-    rig.T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), rig.Rect(), ElapsedAt(c, k),
-                       kDuration, draw);
+    rig.T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), block, ElapsedAt(c, k), kDuration,
+                       draw);
     if (draw) {
-      ASSERT_TRUE(stage.pixels == StillsFrame(c, k)) << "step " << k;
+      Picture expected(c.width, c.height);
+      expected.pixels = StillsFrame(c, k);
+      ASSERT_TRUE(stage.pixels == Framed(expected, margin, kUntouched).pixels) << "step " << k;
     }
   }
 }
@@ -112,6 +129,14 @@ TEST(WaterMoments, FramesNobodyAskedForStillMoveTheRunOn) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     CheckMomentRun(c, [](int32_t k) { return k % 3 == 2; });
+  }
+}
+
+TEST(WaterMoments, ABlockInsideLargerPicturesIsComposedInPlace) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CheckMomentRun(
+        c, [](int32_t k) { return k % 4 == 1; }, 5);
   }
 }
 
