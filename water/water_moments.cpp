@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "imaging/blend_rows.h"
 #include "water/water_asset.h"
+#include "water/water_blur_chain.h"
 #include "water/water_circle_trace.h"
 #include "water/water_drop_block.h"
 #include "water/water_moment_rows.h"
@@ -89,17 +89,18 @@ void TMervoWaterTransition::StepLittleRain(uint8_t progress, const MomentRows* r
 
 // ---- "blur" ----
 
-void TMervoWaterTransition::PrepareBlurMoments(int32_t width, int32_t) {
+void TMervoWaterTransition::PrepareBlurMoments(int32_t, int32_t) {
   FBlurSteps.clear();
-  FBlurSteps.reserve(1024);  // a run of up to 1024 steps records them without allocating
-  FBlurRow.assign(size_t(width), 0);
+  // A run of up to 1024 steps records them without allocating.
+  FBlurSteps.reserve(1024);
+  FBlurFades.reserve(1024);
 }
 
 void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
   // Each frame fades the previous one toward the new picture, and the rounding of every fade
   // stays in the pixel, so a frame is the whole chain of fades again from the moment's old
-  // picture. Only the chain's offsets and weights are kept; each row runs through it in the
-  // cache. A step of progress 0 moves nothing.
+  // picture. Only the chain's offsets and weights are kept; each row runs through the whole
+  // chain in registers. A step of progress 0 moves nothing.
   UpdateTextureOffsets(progress);
   RequireTexture("blur");
   if (progress > 0) FBlurSteps.push_back({FTexRow, FTexCol, progress});
@@ -111,22 +112,15 @@ void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
     const int64_t r = a % m;
     return int32_t(r < 0 ? r + m : r);
   };
-  uint32_t* row = FBlurRow.data();
+  FBlurFades.resize(FBlurSteps.size());
   for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* n = rows->New(y);
-    std::copy(rows->Old(y), rows->Old(y) + width, row);
-    for (const BlurStep& step : FBlurSteps) {
-      const uint32_t* t = FDropBmp.Row32(wrap(int64_t(step.tex_row) + y, tex_height));
-      // The tiled texture's columns, in runs that do not wrap.
-      int32_t tc = wrap(step.tex_col, tex_width);
-      for (int32_t x = 0; x < width;) {
-        const int32_t count = std::min(width - x, tex_width - tc);
-        blend::MixByTextureRow(row + x, n + x, t + tc, row + x, count, step.progress);
-        x += count;
-        tc = 0;
-      }
+    for (size_t s = 0; s < FBlurSteps.size(); ++s) {
+      const BlurStep& step = FBlurSteps[s];
+      FBlurFades[s] = {FDropBmp.Row32(wrap(int64_t(step.tex_row) + y, tex_height)),
+                       wrap(step.tex_col, tex_width), step.progress};
     }
-    std::copy(row, row + width, rows->Out(y));
+    water::FadeChainRow(rows->Old(y), rows->New(y), rows->Out(y), width, FBlurFades.data(),
+                        int32_t(FBlurFades.size()), tex_width);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "framework/transition.h"
 #include "imaging/bmp.h"
 #include "platform/graphics/region.h"
+#include "water/water_blur_chain.h"
 
 class TMervoWater;
 
@@ -176,11 +177,11 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   uint32_t FRainSeq = 0;
   // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
   std::vector<uint8_t> FCovered;
-  // "blur": every step's texture offsets and weight, and one row to fade in.
+  // "blur": every step's texture offsets and weight, and the steps' fades on the row at hand.
   struct BlurStep {
     int32_t tex_row, tex_col;
     uint8_t progress;
   };
   std::vector<BlurStep> FBlurSteps;
-  std::vector<uint32_t> FBlurRow;
+  std::vector<water::FadeStep> FBlurFades;
 };

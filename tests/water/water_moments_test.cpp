@@ -116,6 +116,7 @@ const Case kCases[] = {
     {"blur north", 5, 90, 60, 24, 20, 0},
     {"blur south-east", 5, 90, 60, 17, 20, 3},
     {"blur west", 5, 90, 60, 24, 12, 6},
+    {"blur narrow texture", 5, 45, 30, 5, 10, 1},
 };
 
 TEST(WaterMoments, EveryDrawnFrameIsTheStillsFrameOfItsMoment) {
