@@ -2,7 +2,9 @@
 // themselves: what they keep between frames never holds a pixel, so every frame is the frame a
 // run between that moment's two pictures, as stills, gives at the same step.
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include "water/water_asset.h"
 #include "water/water_blur_chain.h"
@@ -55,11 +57,23 @@ TMervoWaterTransition::MomentRows TMervoWaterTransition::RowsOf(const TSurface& 
     return !s.Empty() && rect.left >= 0 && rect.top >= 0 && int64_t(rect.left) + w <= s.width &&
            int64_t(rect.top) + h <= s.height;
   };
-  if (holds_block(old_picture) && holds_block(new_picture) && holds_block(stage)) {
+  // The bytes a surface spans, whichever way its rows run.
+  auto span_of = [](const TSurface& s) {
+    const uintptr_t first = uintptr_t(s.Row(0)), last = uintptr_t(s.Row(s.height - 1));
+    return std::pair<uintptr_t, uintptr_t>{std::min(first, last),
+                                           std::max(first, last) + uintptr_t(s.width) * 4};
+  };
+  auto apart = [&](const TSurface& a, const TSurface& b) {
+    const auto sa = span_of(a), sb = span_of(b);
+    return sa.second <= sb.first || sb.second <= sa.first;
+  };
+  if (holds_block(old_picture) && holds_block(new_picture) && holds_block(stage) &&
+      apart(stage, old_picture) && apart(stage, new_picture)) {
     return {old_picture, new_picture, stage, rect.left, rect.top};
   }
   // Pictures or a stage that do not hold the whole block go through the frame images, clipped
-  // as the driver clips them.
+  // as the driver clips them; so does a stage drawn in place of a picture, which a frame would
+  // otherwise read after writing it.
   BitBlt(FOldImage->Surface(), 0, 0, w, h, old_picture, rect.left, rect.top);
   BitBlt(FNewImage->Surface(), 0, 0, w, h, new_picture, rect.left, rect.top);
   return {FOldImage->Surface(), FNewImage->Surface(), FResultImage->Surface(), 0, 0};

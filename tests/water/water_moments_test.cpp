@@ -141,4 +141,49 @@ TEST(WaterMoments, ABlockInsideLargerPicturesIsComposedInPlace) {
   }
 }
 
+TEST(WaterMoments, AStageDrawnInPlaceOfThePicturesGetsTheStillsFrame) {
+  // The host hands the new picture as the stage too: the frame is still composed from the
+  // pictures as they were before it.
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WaterRig rig = RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
+    rtl::SetRandSeed(kSeed);
+    Picture first = rig.from;
+    rig.T().BeginTransition(first.Surface(), c.width, c.height, rig.Rect());
+    for (int32_t k = 0; k <= c.steps; ++k) {
+      Picture o = OldAt(c.width, c.height, k), n = NewAt(c.width, c.height, k);
+      rig.T().MomentStep(o.Surface(), n.Surface(), n.Surface(), rig.Rect(), ElapsedAt(c, k),
+                         kDuration, k > 0);
+      if (k > 0) {
+        ASSERT_TRUE(n.pixels == StillsFrame(c, k)) << "step " << k;
+      }
+    }
+  }
+}
+
+TEST(WaterMoments, AStageSmallerThanTheBlockGetsItsPartOfTheFrame) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WaterRig rig = RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
+    rtl::SetRandSeed(kSeed);
+    Picture first = rig.from;
+    rig.T().BeginTransition(first.Surface(), c.width, c.height, rig.Rect());
+    const int32_t cut = c.width / 3;
+    for (int32_t k = 0; k <= c.steps; ++k) {
+      Picture o = OldAt(c.width, c.height, k), n = NewAt(c.width, c.height, k);
+      Picture stage(c.width - cut, c.height, 0);
+      rig.T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), rig.Rect(), ElapsedAt(c, k),
+                         kDuration, k > 0);
+      if (k == 0) continue;
+      const std::vector<uint32_t> expected = StillsFrame(c, k);
+      for (int32_t y = 0; y < c.height; ++y) {
+        ASSERT_TRUE(std::equal(stage.pixels.begin() + y * stage.width,
+                               stage.pixels.begin() + (y + 1) * stage.width,
+                               expected.begin() + y * c.width))
+            << "step " << k << " row " << y;
+      }
+    }
+  }
+}
+
 }  // namespace
