@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,20 +51,33 @@ int32_t ElapsedAt(const Case& c, int32_t k) {
   return at * kDuration / c.steps;
 }
 
-WaterRig RigFor(const Case& c, Picture from, Picture to) {
-  WaterRig rig(c.mode, std::move(from), std::move(to));
-  rig.duration = kDuration;
-  rig.asset.Direction = c.direction;
-  rig.Cast(Drop(c.drop));
+// On the heap, so that the transition's asset and movie stay where it found them.
+std::unique_ptr<WaterRig> RigFor(const Case& c, Picture from, Picture to) {
+  auto rig = std::make_unique<WaterRig>(c.mode, std::move(from), std::move(to));
+  rig->duration = kDuration;
+  rig->asset.Direction = c.direction;
+  rig->Cast(Drop(c.drop));
   return rig;
 }
 
 // The stage after step k of a classic run between moment k's two pictures.
 std::vector<uint32_t> StillsFrame(const Case& c, int32_t k) {
-  WaterRig rig = RigFor(c, OldAt(c.width, c.height, k), NewAt(c.width, c.height, k));
-  rig.Begin(kSeed);
-  for (int32_t j = 1; j <= k; ++j) rig.Step(ElapsedAt(c, j));
-  return rig.stage.pixels;
+  const std::unique_ptr<WaterRig> rig =
+      RigFor(c, OldAt(c.width, c.height, k), NewAt(c.width, c.height, k));
+  rig->Begin(kSeed);
+  for (int32_t j = 1; j <= k; ++j) rig->Step(ElapsedAt(c, j));
+  return rig->stage.pixels;
+}
+
+// A run begun for moving pictures on `block`, as the kit begins one: from the first moment's
+// old picture, the generator at the seed.
+std::unique_ptr<WaterRig> MomentRigFor(const Case& c, const TRect& block) {
+  std::unique_ptr<WaterRig> rig =
+      RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
+  rtl::SetRandSeed(kSeed);
+  Picture first = rig->from;
+  rig->T().BeginTransition(first.Surface(), c.width, c.height, block);
+  return rig;
 }
 
 // `p` framed by `margin` pixels of `fill` on every side.
@@ -81,19 +95,16 @@ Picture Framed(const Picture& p, int32_t margin, uint32_t fill) {
 // the stage are larger surfaces whose inner block the run works on; the margin stays untouched.
 void CheckMomentRun(const Case& c, bool (*drawn)(int32_t k), int32_t margin = 0) {
   constexpr uint32_t kUntouched = 0x12345678u;
-  WaterRig rig = RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
-  rtl::SetRandSeed(kSeed);
-  Picture first = rig.from;
   const TRect block{margin, margin, margin + c.width, margin + c.height};
-  rig.T().BeginTransition(first.Surface(), c.width, c.height, block);
-  ASSERT_TRUE(rig.T().StepsWithMoments());
+  const std::unique_ptr<WaterRig> rig = MomentRigFor(c, block);
+  ASSERT_TRUE(rig->T().StepsWithMoments());
   for (int32_t k = 0; k <= c.steps; ++k) {
     Picture o = Framed(OldAt(c.width, c.height, k), margin, 0xFF00FF00u);
     Picture n = Framed(NewAt(c.width, c.height, k), margin, 0xFF0000FFu);
     Picture stage(c.width + 2 * margin, c.height + 2 * margin, kUntouched);
     const bool draw = k > 0 && drawn(k);
-    rig.T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), block, ElapsedAt(c, k), kDuration,
-                       draw);
+    rig->T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), block, ElapsedAt(c, k),
+                        kDuration, draw);
     if (draw) {
       Picture expected(c.width, c.height);
       expected.pixels = StillsFrame(c, k);
@@ -146,14 +157,12 @@ TEST(WaterMoments, AStageDrawnInPlaceOfThePicturesGetsTheStillsFrame) {
   // pictures as they were before it.
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    WaterRig rig = RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
-    rtl::SetRandSeed(kSeed);
-    Picture first = rig.from;
-    rig.T().BeginTransition(first.Surface(), c.width, c.height, rig.Rect());
+    const TRect block{0, 0, c.width, c.height};
+    const std::unique_ptr<WaterRig> rig = MomentRigFor(c, block);
     for (int32_t k = 0; k <= c.steps; ++k) {
       Picture o = OldAt(c.width, c.height, k), n = NewAt(c.width, c.height, k);
-      rig.T().MomentStep(o.Surface(), n.Surface(), n.Surface(), rig.Rect(), ElapsedAt(c, k),
-                         kDuration, k > 0);
+      rig->T().MomentStep(o.Surface(), n.Surface(), n.Surface(), block, ElapsedAt(c, k), kDuration,
+                          k > 0);
       if (k > 0) {
         ASSERT_TRUE(n.pixels == StillsFrame(c, k)) << "step " << k;
       }
@@ -164,16 +173,14 @@ TEST(WaterMoments, AStageDrawnInPlaceOfThePicturesGetsTheStillsFrame) {
 TEST(WaterMoments, AStageSmallerThanTheBlockGetsItsPartOfTheFrame) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    WaterRig rig = RigFor(c, OldAt(c.width, c.height, 0), NewAt(c.width, c.height, 0));
-    rtl::SetRandSeed(kSeed);
-    Picture first = rig.from;
-    rig.T().BeginTransition(first.Surface(), c.width, c.height, rig.Rect());
+    const TRect block{0, 0, c.width, c.height};
+    const std::unique_ptr<WaterRig> rig = MomentRigFor(c, block);
     const int32_t cut = c.width / 3;
     for (int32_t k = 0; k <= c.steps; ++k) {
       Picture o = OldAt(c.width, c.height, k), n = NewAt(c.width, c.height, k);
       Picture stage(c.width - cut, c.height, 0);
-      rig.T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), rig.Rect(), ElapsedAt(c, k),
-                         kDuration, k > 0);
+      rig->T().MomentStep(o.Surface(), n.Surface(), stage.Surface(), block, ElapsedAt(c, k),
+                          kDuration, k > 0);
       if (k == 0) continue;
       const std::vector<uint32_t> expected = StillsFrame(c, k);
       for (int32_t y = 0; y < c.height; ++y) {
