@@ -14,19 +14,17 @@
 // Preparations and renderers by kind, indexed by Mode.
 const TMervoWaterTransition::Kind TMervoWaterTransition::kKinds[kWaterKindCount] = {
     {&TMervoWaterTransition::PrepareCircles, &TMervoWaterTransition::RenderCircles,
-     TMomentWay::StepOn, &TMervoWaterTransition::StepCircles,
-     &TMervoWaterTransition::PrepareCircleMoments},
-    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain, TMomentWay::StepOn,
+     &TMervoWaterTransition::StepCircles, &TMervoWaterTransition::PrepareCircleMoments},
+    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain,
      &TMervoWaterTransition::StepRain, &TMervoWaterTransition::PrepareRainMoments},
-    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash,
-     TMomentWay::StepOn, nullptr, nullptr},
-    {nullptr, &TMervoWaterTransition::RenderLittleRain, TMomentWay::StepOn,
-     &TMervoWaterTransition::StepLittleRain, &TMervoWaterTransition::PrepareLittleRainMoments},
-    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::StepOn, nullptr, nullptr},
-    {nullptr, &TMervoWaterTransition::RenderBlur, TMomentWay::StepOn,
-     &TMervoWaterTransition::StepBlur, &TMervoWaterTransition::PrepareBlurMoments},
-    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2,
-     TMomentWay::StepOn, nullptr, nullptr},
+    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash, nullptr,
+     nullptr},
+    {nullptr, &TMervoWaterTransition::RenderLittleRain, &TMervoWaterTransition::StepLittleRain,
+     &TMervoWaterTransition::PrepareLittleRainMoments},
+    {nullptr, &TMervoWaterTransition::RenderReflect, nullptr, nullptr},
+    {nullptr, &TMervoWaterTransition::RenderBlur, &TMervoWaterTransition::StepBlur,
+     &TMervoWaterTransition::PrepareBlurMoments},
+    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2, nullptr, nullptr},
 };
 
 TMervoWaterTransition::TMervoWaterTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {
@@ -41,8 +39,9 @@ const TMervoWaterTransition::Kind* TMervoWaterTransition::KindOf(int32_t mode) {
 }
 
 TMervoCustomTransition::TMomentWay TMervoWaterTransition::MomentWay() const {
-  const Kind* kind = KindOf(Settings().Mode);
-  return kind ? kind->moment_way : TMomentWay::StepOn;
+  // What every kind keeps between frames holds no pixel: the ones that draw on the previous
+  // frame compose each frame between moving pictures themselves (water_moments.cpp).
+  return TMomentWay::StepOn;
 }
 
 TMervoWater& TMervoWaterTransition::Settings() const {

@@ -5,7 +5,8 @@
 // "splash" and "Rain 2" ripple squares of the new picture, and "Little Rain" stamps small
 // patches of it. BeginTransition draws the run's random positions; RenderFrame composes one
 // frame from the old and new images into the result image, which several kinds keep drawing on
-// from frame to frame.
+// from frame to frame. Between moving pictures those kinds keep what they drew as masks and
+// lists instead and compose each frame from the moment's two pictures (water_moments.cpp).
 #pragma once
 
 #include <array>
@@ -93,7 +94,6 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   struct Kind {
     Preparation prepare;  // nullptr: the kind needs no per-run table
     Renderer render;
-    TMomentWay moment_way;        // Replay for the kinds that draw on the previous frame
     MomentStepper step_moment;    // nullptr: the driver's step, RenderFrame on the moment's images
     Preparation prepare_moments;  // sizes what step_moment keeps, at the first step
   };
