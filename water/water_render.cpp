@@ -1,6 +1,5 @@
 // The frames of the seven Water kinds.
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -8,9 +7,10 @@
 #include "imaging/blend_rows.h"
 #include "imaging/color_alpha.h"
 #include "platform/graphics/canvas.h"
-#include "platform/rtl/random.h"
 #include "water/water_asset.h"
 #include "water/water_circle_trace.h"
+#include "water/water_drop_block.h"
+#include "water/water_rain_patches.h"
 #include "water/water_transition.h"
 
 // ---- "Circles" ----
@@ -20,29 +20,22 @@
 // so painting them would change nothing.
 void TMervoWaterTransition::PlotDrop(TBitmap& result, int32_t x, int32_t y) {
   const int32_t left = x - FHalfWidth, top = y - FHalfHeight;
-  const int32_t first_col = std::max(left, 0);
-  const int32_t end_col =
-      int32_t(std::min<int64_t>(int64_t(left) + FDropBmp.Width(), result.Width()));
-  const int32_t first_row = std::max(top, 0);
-  const int32_t end_row =
-      int32_t(std::min<int64_t>(int64_t(top) + FDropBmp.Height(), result.Height()));
-  if (first_col >= end_col || first_row >= end_row) return;
-  const std::vector<TRegion::Span>& discs = FDiscs.Spans();
-  auto span = std::lower_bound(discs.begin(), discs.end(), first_row,
-                               [](const TRegion::Span& s, int32_t row) { return s.y < row; });
-  for (int32_t row = first_row; row < end_row; ++row) {
-    const uint32_t* drop = FDropBmp.Row32(row - top);
-    uint32_t* out = result.Row32(row);
-    auto paint = [&](int32_t from, int32_t to) {
-      if (to > from) blend::DrawAlphaRow(drop + (from - left), out + from, to - from);
-    };
-    int32_t col = first_col;
-    for (; span != discs.end() && span->y == row; ++span) {
-      // The spans of a row are sorted and apart: paint up to each, continue after it.
-      paint(col, std::min(span->x0, end_col));
-      col = std::max(col, span->x1);
-    }
-    paint(col, end_col);
+  const water::DropBlock block = water::BlockOnStage(left, top, FDropBmp.Width(), FDropBmp.Height(),
+                                                     result.Width(), result.Height());
+  if (block.Empty()) return;
+  water::ForEachRunOutside(FDiscs.Spans(), block, [&](int32_t row, int32_t from, int32_t to) {
+    blend::DrawAlphaRow(FDropBmp.Row32(row - top) + (from - left), result.Row32(row) + from,
+                        to - from);
+  });
+}
+
+void TMervoWaterTransition::BuildDiscs() {
+  const TRect rows{0, 0, FResultImage->Width(), FResultImage->Height()};
+  FDiscs.Clear();
+  for (int32_t i = 0; i < kCircleCount; ++i) {
+    const TWaterDrop& c = FDrops[size_t(i)];
+    FDisc.SetEllipse(c.X - c.R, c.Y - c.R, c.X + c.R, c.Y + c.R, &rows);
+    FDiscs.Unite(FDisc);
   }
 }
 
@@ -50,13 +43,7 @@ void TMervoWaterTransition::RenderCircles(TBitmap&, TBitmap& new_image, TBitmap&
                                           uint8_t progress) {
   // The discs and the drops on their rims use the radii of the frame before: the first frame of
   // a new object opens no disc and lays each drop image four times on its centre.
-  const TRect rows{0, 0, result.Width(), result.Height()};
-  FDiscs.Clear();
-  for (int32_t i = 0; i < kCircleCount; ++i) {
-    const TWaterDrop& c = FDrops[size_t(i)];
-    FDisc.SetEllipse(c.X - c.R, c.Y - c.R, c.X + c.R, c.Y + c.R, &rows);
-    FDiscs.Unite(FDisc);
-  }
+  BuildDiscs();
   for (int32_t i = 0; i < kCircleCount; ++i) {
     TWaterDrop& c = FDrops[size_t(i)];
     water::TraceQuarterCircle(c.R, [&](int32_t x, int32_t y) {
@@ -139,31 +126,12 @@ void TMervoWaterTransition::RenderRain2(TBitmap& old_image, TBitmap& new_image, 
 
 void TMervoWaterTransition::RenderLittleRain(TBitmap&, TBitmap& new_image, TBitmap& result,
                                              uint8_t progress) {
-  constexpr int32_t kMaxPatch = 32;
-  const int32_t width = result.Width(), height = result.Height();
-  const int32_t count = progress / 2 + 16;
-  const int32_t n = std::clamp(width / 50, 4, kMaxPatch);  // a patch is n + 1 pixels square
-  // A ragged patch with a solid centre, drawn anew every frame. mask[b][a]: row b, column a.
-  std::array<std::array<bool, kMaxPatch + 1>, kMaxPatch + 1> mask;
-  for (int32_t b = 0; b <= n; ++b) {
-    for (int32_t a = 0; a <= n; ++a) mask[size_t(b)][size_t(a)] = rtl::Random(10) > 6;
-  }
-  const int32_t q = (n + 1) / 4;
-  for (int32_t b = q; b <= n - q; ++b) {
-    for (int32_t a = q; a <= n - q; ++a) mask[size_t(b)][size_t(a)] = true;
-  }
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t px = rtl::Random(width - n - 1);
-    const int32_t py = rtl::Random(height - n - 1);
-    // On a stage smaller than a patch the patch is cut at the right and bottom edges.
-    const int32_t rows = std::min(n + 1, height - py), cols = std::min(n + 1, width - px);
-    for (int32_t b = 0; b < rows; ++b) {
-      const uint32_t* in = new_image.Row32(py + b) + px;
-      uint32_t* out = result.Row32(py + b) + px;
-      const auto& keep = mask[size_t(b)];
-      for (int32_t a = 0; a < cols; ++a) out[a] = keep[size_t(a)] ? in[a] : out[a];
-    }
-  }
+  water::ForEachRainPatchRow(result.Width(), result.Height(), progress,
+                             [&](int32_t row, int32_t first_col, const bool* keep, int32_t cols) {
+                               const uint32_t* in = new_image.Row32(row) + first_col;
+                               uint32_t* out = result.Row32(row) + first_col;
+                               for (int32_t a = 0; a < cols; ++a) out[a] = keep[a] ? in[a] : out[a];
+                             });
 }
 
 // ---- "Reflect" and "blur" ----

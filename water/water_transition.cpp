@@ -14,15 +14,17 @@
 // Preparations and renderers by kind, indexed by Mode.
 const TMervoWaterTransition::Kind TMervoWaterTransition::kKinds[kWaterKindCount] = {
     {&TMervoWaterTransition::PrepareCircles, &TMervoWaterTransition::RenderCircles,
-     TMomentWay::Replay},
-    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain, TMomentWay::Replay},
-    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash,
-     TMomentWay::StepOn},
-    {nullptr, &TMervoWaterTransition::RenderLittleRain, TMomentWay::Replay},
-    {nullptr, &TMervoWaterTransition::RenderReflect, TMomentWay::StepOn},
-    {nullptr, &TMervoWaterTransition::RenderBlur, TMomentWay::Replay},
-    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2,
-     TMomentWay::StepOn},
+     &TMervoWaterTransition::StepCircles, &TMervoWaterTransition::PrepareCircleMoments},
+    {&TMervoWaterTransition::PrepareRain, &TMervoWaterTransition::RenderRain,
+     &TMervoWaterTransition::StepRain, &TMervoWaterTransition::PrepareRainMoments},
+    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderSplash, nullptr,
+     nullptr},
+    {nullptr, &TMervoWaterTransition::RenderLittleRain, &TMervoWaterTransition::StepLittleRain,
+     &TMervoWaterTransition::PrepareLittleRainMoments},
+    {nullptr, &TMervoWaterTransition::RenderReflect, nullptr, nullptr},
+    {nullptr, &TMervoWaterTransition::RenderBlur, &TMervoWaterTransition::StepBlur,
+     &TMervoWaterTransition::PrepareBlurMoments},
+    {&TMervoWaterTransition::PrepareRipples, &TMervoWaterTransition::RenderRain2, nullptr, nullptr},
 };
 
 TMervoWaterTransition::TMervoWaterTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {
@@ -37,8 +39,9 @@ const TMervoWaterTransition::Kind* TMervoWaterTransition::KindOf(int32_t mode) {
 }
 
 TMervoCustomTransition::TMomentWay TMervoWaterTransition::MomentWay() const {
-  const Kind* kind = KindOf(Settings().Mode);
-  return kind ? kind->moment_way : TMomentWay::StepOn;
+  // What every kind keeps between frames holds no pixel: the ones that draw on the previous
+  // frame compose each frame between moving pictures themselves (water_moments.cpp).
+  return TMomentWay::StepOn;
 }
 
 TMervoWater& TMervoWaterTransition::Settings() const {

@@ -5,7 +5,8 @@
 // "splash" and "Rain 2" ripple squares of the new picture, and "Little Rain" stamps small
 // patches of it. BeginTransition draws the run's random positions; RenderFrame composes one
 // frame from the old and new images into the result image, which several kinds keep drawing on
-// from frame to frame.
+// from frame to frame. Between moving pictures those kinds keep what they drew as masks and
+// lists instead and compose each frame from the moment's two pictures (water_moments.cpp).
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "framework/transition.h"
 #include "imaging/bmp.h"
 #include "platform/graphics/region.h"
+#include "water/water_blur_chain.h"
 
 class TMervoWater;
 
@@ -60,6 +62,8 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                        const TRect& rect) override;
   TMomentWay MomentWay() const override;
+  bool MomentStep(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
+                  const TRect& rect, int32_t elapsed, int32_t duration, bool draw) override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
 
@@ -75,10 +79,23 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   using Preparation = void (TMervoWaterTransition::*)(int32_t width, int32_t height);
   using Renderer = void (TMervoWaterTransition::*)(TBitmap& old_image, TBitmap& new_image,
                                                    TBitmap& result, uint8_t progress);
+  // Where a frame between moving pictures is composed: the rows of the moment's two pictures and
+  // of the block the frame goes to, all of the run's size.
+  struct MomentRows {
+    TSurface old_picture, new_picture, out;
+    int32_t left = 0, top = 0;  // the block's corner in all three
+    const uint32_t* Old(int32_t y) const { return old_picture.Row(top + y) + left; }
+    const uint32_t* New(int32_t y) const { return new_picture.Row(top + y) + left; }
+    uint32_t* Out(int32_t y) const { return out.Row(top + y) + left; }
+  };
+  // A kind's step between moving pictures when it composes the frame itself: moves the kind's
+  // state on and, when `rows` is given, composes the frame there.
+  using MomentStepper = void (TMervoWaterTransition::*)(uint8_t progress, const MomentRows* rows);
   struct Kind {
     Preparation prepare;  // nullptr: the kind needs no per-run table
     Renderer render;
-    TMomentWay moment_way;  // Replay for the kinds that draw on the previous frame
+    MomentStepper step_moment;    // nullptr: the driver's step, RenderFrame on the moment's images
+    Preparation prepare_moments;  // sizes what step_moment keeps, at the first step
   };
   static const Kind kKinds[kWaterKindCount];
   static const Kind* KindOf(int32_t mode);
@@ -100,10 +117,32 @@ class TMervoWaterTransition : public TMervoCustomTransition {
 
   void RenderRipples(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                      int32_t frequency);
+  void BuildDiscs();
   void PlotDrop(TBitmap& result, int32_t x, int32_t y);
   void BlendTrail(const TBitmap& new_image, TBitmap& result, const TRainDrop& drop, int32_t y);
   void UpdateTextureOffsets(uint8_t progress);
   void RequireTexture(const char* kind) const;
+
+  // Between moving pictures (water_moments.cpp).
+  MomentRows RowsOf(const TSurface& old_picture, const TSurface& new_picture, const TSurface& stage,
+                    const TRect& rect);
+  // A trail and drop image of "Rain": drop `drop` at row y, laid right after its band of the
+  // new picture, which is numbered `seq` in FLastNew.
+  struct RainStamp {
+    int32_t drop, y;
+    uint32_t seq;
+  };
+  void PrepareCircleMoments(int32_t width, int32_t height);
+  void PrepareLittleRainMoments(int32_t width, int32_t height);
+  void PrepareBlurMoments(int32_t width, int32_t height);
+  void StepCircles(uint8_t progress, const MomentRows* rows);
+  void MarkPixelsLeavingDiscs(uint32_t last_step);
+  void ComposeCircles(const MomentRows& rows);
+  void PrepareRainMoments(int32_t width, int32_t height);
+  void StepRain(uint8_t progress, const MomentRows* rows);
+  bool RainStampGone(const RainStamp& stamp) const;
+  void StepLittleRain(uint8_t progress, const MomentRows* rows);
+  void StepBlur(uint8_t progress, const MomentRows* rows);
 
   std::array<TWaterDrop, kDropCount> FDrops{};
   std::vector<TRainDrop> FRainDrops;
@@ -116,4 +155,33 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // The union of the circles' discs and the disc being added, rebuilt in place every frame.
   TRegion FDiscs;
   TRegion FDisc;
+
+  // What the kinds keep between frames to compose them from any moment's pictures, sized at the
+  // first step between moving pictures. The steps between moving pictures so far:
+  uint32_t FMomentSteps = 0;
+  // "Circles" and "Rain": per pixel, the last step ("Rain": the last drop's step) that laid the
+  // new picture whole on it; 0: none yet. "Circles" writes a pixel only when it leaves the discs:
+  // inside this step's discs the step itself is the last.
+  std::vector<uint32_t> FLastNew;
+  TRegion FLastDiscs;  // "Circles": the discs of the step before
+  // "Circles": the drop images laid since, in order, each with its step. A drop image is let go
+  // once the discs cover it.
+  struct CircleStamp {
+    int32_t left, top;
+    uint32_t step;
+  };
+  std::vector<CircleStamp> FStamps;
+  // "Rain": the trails and drop images laid since, in order (see RainStamp). One is let go once
+  // bands cover it.
+  std::vector<RainStamp> FRainStamps;
+  uint32_t FRainSeq = 0;
+  // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
+  std::vector<uint8_t> FCovered;
+  // "blur": every step's texture offsets and weight, and the steps' fades on the row at hand.
+  struct BlurStep {
+    int32_t tex_row, tex_col;
+    uint8_t progress;
+  };
+  std::vector<BlurStep> FBlurSteps;
+  std::vector<water::FadeStep> FBlurFades;
 };
