@@ -10,6 +10,7 @@
 #include "host/lib/built_in_cast.h"
 #include "host/lib/host_error.h"
 #include "host/lib/memory_budget.h"
+#include "host/lib/processors.h"
 
 namespace host::frei0r {
 namespace {
@@ -209,6 +210,9 @@ std::unique_ptr<Mixer::Setup> Mixer::NewSetup() const {
                            setup->run.stored, "settings");
   ApplySettings(*setup->effect, setup->asset.get(), setup->run.settings, OptionNaming::Parameter);
   SupplyBuiltInCast(*setup->effect, setup->asset.get(), setup->cast, "the cast parameter");
+  // The plug-in's threads serve every mixer of the process: the latest setup says how many.
+  setup->plugin->SetThreadCount(setup->run.threads ? setup->run.threads
+                                                   : uint32_t(std::max(1, UsableProcessors() / 2)));
   // The run starts from the generator as the reset leaves it, whatever else draws later.
   setup->plugin->ResetGenerator(setup->run.seed);
   setup->transition.reset(setup->plugin->CreateTransition(setup->asset.get(), &setup->cast));

@@ -36,6 +36,10 @@ constexpr ParameterInfo kParameters[kParameterCount] = {
      "How the progress follows the time: linear, ease, ease-in, ease-out, ease-in-out or "
      "cubic-bezier(x1,y1,x2,y2)",
      "linear"},
+    {"threads", F0R_PARAM_STRING,
+     "Threads for a frame's pixel work, or auto for half the processors (the editor runs "
+     "frames and codecs on the others); the frames are the same for any number",
+     "auto"},
     {"progress", F0R_PARAM_DOUBLE, "Position in the run, 0 to 1, used when use_progress is set",
      nullptr},
     {"use_progress", F0R_PARAM_BOOL, "Take the position from progress rather than the time",
@@ -96,6 +100,14 @@ RunSettings ParseRunSettings(const ParameterValues& values) {
     throw HostError(Named(kStart, values.text[kStart]) + " is not a number of seconds");
   }
   run.start = *start;
+  if (values.text[kThreads] != "auto") {
+    const std::optional<int64_t> threads = ParseNumber<int64_t>(values.text[kThreads]);
+    if (!threads || *threads < 1 || *threads > 256) {
+      throw HostError(Named(kThreads, values.text[kThreads]) +
+                      " is not auto or a whole number from 1 to 256");
+    }
+    run.threads = uint32_t(*threads);
+  }
   if (values.text[kFps] != "auto") {
     run.fps = ParseNumber<double>(values.text[kFps]);
     if (!run.fps || !(*run.fps > 0 && *run.fps <= 1000)) {

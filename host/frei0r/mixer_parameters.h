@@ -31,6 +31,7 @@ enum Parameter : int {
   kStart,
   kFps,
   kEasing,
+  kThreads,
   kStringParameters,  // the strings come first; then:
   kProgress = kStringParameters,
   kUseProgress,
@@ -63,6 +64,7 @@ struct RunSettings : TransitionParameters {
   uint32_t seed = 0;          // ms after midnight
   double start = 0;           // seconds of the host's time
   std::optional<double> fps;  // empty: learned from the calls
+  uint32_t threads = 0;       // for a frame's pixel work; 0: a share of the processors
 };
 
 // Raises HostError naming the parameter, the value and what would be valid.

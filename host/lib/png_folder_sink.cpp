@@ -37,6 +37,7 @@
 #include "host/lib/image_files.h"
 #include "host/lib/memory_budget.h"
 #include "host/lib/output_file.h"
+#include "host/lib/processors.h"
 
 namespace host {
 namespace {
@@ -48,15 +49,6 @@ constexpr int64_t kRingBytes = int64_t(1) << 30;
 // What a compressing thread costs besides its frame: its stack, and zlib's and libpng's state.
 constexpr int64_t kThreadBytes = int64_t(9) << 20;
 
-// The CPUs this process may run on (a container's or taskset's share), not every one the
-// machine has.
-int UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // How many threads compress, and how many frames wait or are being compressed at once.
 struct PoolSize {
   int threads;
@@ -64,7 +56,7 @@ struct PoolSize {
 };
 
 PoolSize PoolFor(int32_t width, int32_t height, int32_t wanted_threads) {
-  const int threads = wanted_threads > 0 ? wanted_threads : UsableCpus();
+  const int threads = wanted_threads > 0 ? wanted_threads : UsableProcessors();
   // A slot holds a copy of the frame and its file.
   const int64_t slot_bytes =
       std::max<int64_t>(1, int64_t(width) * height * 4 + PngFrameBytesAtMost(width, height));

@@ -111,7 +111,7 @@ TEST(Frei0rMixer, DescribesItselfAsABgraMixer) {
     EXPECT_EQ(std::string(info.name), std::string("mervo_") + effect);
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_MIXER2);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_BGRA8888);
-    EXPECT_EQ(info.num_params, 18);
+    EXPECT_EQ(info.num_params, 19);
   }
 }
 
@@ -254,6 +254,8 @@ TEST(Frei0rMixer, BadParametersShowTheIncomingFrame) {
       {"earth", "border", "2"},
       {"earth", "deformation", "-99999"},
       {"fire", "start_color", "red"},
+      {"wind", "threads", "0"},
+      {"wind", "threads", "many"},
       {"fire", "settings", "not base64!"},
       {"fire", "settings", "AAAA"},  // base64, but not a settings stream
       {"fire", "duration", "-5"},
@@ -274,6 +276,7 @@ TEST(Frei0rMixer, BadParametersShowTheIncomingFrame) {
     mixer.Set(c.name, "");           // good again (the parameter's own default)
     if (std::string(c.name) == "seed" || std::string(c.name) == "start") mixer.Set(c.name, "0");
     if (std::string(c.name) == "fps") mixer.Set(c.name, "30");
+    if (std::string(c.name) == "threads") mixer.Set(c.name, "auto");
     EXPECT_NE(mixer.At(0.5), kNew);
   }
 }
