@@ -32,7 +32,8 @@ class SharedPlugin {
   uint64_t generator_use() const { return generator_use_; }
   uint64_t NextGeneratorUse() { return ++generator_use_; }
 
-  // One line on stderr, the first time this message comes up in the process.
+  // One line on stderr, the first time this message comes up in the process; it starts on a line
+  // of its own, below whatever progress line the host is drawing.
   void ReportOnce(const std::string& mixer, const std::string& message);
 
   // Frame sizes seen to be bands of a larger frame (MLT's `threads` property cuts a frame into

@@ -18,12 +18,12 @@ Exit 77 when melt or ffmpeg is missing.
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
-import zlib
+
+from test_pictures import png
 
 # The parameter types whose default Kdenlive 22.12 keeps as text; any other default is read as
 # a number (text that is not one becomes 0, a keyframe string its first number's frame: 0).
@@ -51,19 +51,6 @@ def kdenlive_value(parameter):
         return parameter.get("value")
     default = parameter.get("default", "")
     return default if parameter.get("type") in TEXT_TYPES else kdenlive_number(default)
-
-
-def png(path, width, height, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width))
-                    for y in range(height))
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data)))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" +
-                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def rgb_frames(pattern, start=None, count=1):
