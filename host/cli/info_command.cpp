@@ -1,8 +1,12 @@
-// mervo info: the loaded plug-in, its class table and the registry entries of each class.
+// mervo info: the loaded plug-in, its class table, the registry entries of each class, and
+// whether video editors find the mixers and the Kdenlive descriptions.
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "host/cli/commands.h"
+#include "host/cli/editor_search.h"
 #include "host/lib/guid_text.h"
 #include "host/lib/plugin.h"
 
@@ -51,6 +55,88 @@ const char* FieldType(int32_t type) {
   return "?";
 }
 
+namespace fs = std::filesystem;
+
+// This installation's (or build tree's) folder of `files`, beside the plug-in's lib/mervo/.
+fs::path OwnFolder(const Plugin& plugin, const std::string& files) {
+  const fs::path lib = fs::path(plugin.path()).parent_path().parent_path();
+  return files == "mixers" ? lib / "frei0r-1" : lib.parent_path() / "share/kdenlive/transitions";
+}
+
+std::string Joined(const std::vector<std::string>& items, const char* between) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : between) + item;
+  return text;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error);
+}
+
+// One client's search: where it finds each file (the first folder it reads that holds it), and
+// what to do where it finds none of this installation's.
+void PrintSearch(const EditorSearch& search, const std::vector<std::string>& files,
+                 const fs::path& own, const SearchEnvironment& environment) {
+  std::map<std::string, std::vector<std::string>> found;  // folder: files
+  std::vector<std::string> missing;
+  bool all_own = true;
+  for (const std::string& file : files) {
+    std::string where;
+    for (const std::string& folder : search.folders) {
+      std::error_code error;
+      if (fs::exists(fs::path(folder) / file, error)) {
+        where = folder;
+        break;
+      }
+    }
+    if (where.empty()) {
+      missing.push_back(file);
+    } else {
+      found[where].push_back(file);
+      all_own = all_own && SameFile(fs::path(where) / file, own / file);
+    }
+  }
+  std::cout << "  " << search.client << ":";
+  for (const auto& [folder, names] : found) {
+    std::cout << " " << (names.size() == files.size() ? "the " + search.files : Joined(names, ", "))
+              << " in " << folder << (missing.empty() ? "" : ";");
+  }
+  if (!missing.empty()) {
+    std::cout << " " << (found.empty() ? "no " + search.files : "not " + Joined(missing, ", "))
+              << "\n    it reads " << Joined(search.folders, " ") << " (" << search.rule << ")";
+  }
+  std::cout << "\n";
+  std::error_code error;
+  const bool own_exists = fs::exists(own / files.front(), error);
+  if (!missing.empty() && own_exists && search.files == "mixers") {
+    std::cout << "    this installation's are in " << own.string()
+              << ": link them into ~/.frei0r-1/lib\n    (make install LINK_FREI0R=1), or set "
+              << "FREI0R_PATH=" << Frei0rPathWith(own.string(), environment) << "\n";
+  } else if (!missing.empty() && own_exists) {
+    std::cout << "    this installation's are in " << own.string()
+              << ": copy them into the first folder it reads\n";
+  } else if (missing.empty() && own_exists && !all_own) {
+    std::cout << "    (another copy than this installation's, in " << own.string() << ")\n";
+  }
+}
+
+void PrintEditors(const Plugin& plugin) {
+  std::vector<std::string> effects;
+  for (const Effect& effect : plugin.effects()) {
+    std::string name = effect.ShortName();
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    effects.push_back(name);
+  }
+  const SearchEnvironment environment = SearchEnvironment::FromProcess();
+  std::cout << "\nvideo editors:\n";
+  for (const EditorSearch& search : EditorSearches(environment)) {
+    const bool mixers = search.files == "mixers";
+    PrintSearch(search, mixers ? MixerFiles(effects) : DescriptionFiles(effects),
+                OwnFolder(plugin, search.files), environment);
+  }
+}
+
 int Info(const CommonOptions& common) {
   const std::unique_ptr<Plugin> plugin = Plugin::Load(common.plugins, std::nullopt);
   const MervoLibraryInfo& library = plugin->library();
@@ -82,6 +168,7 @@ int Info(const CommonOptions& common) {
       std::cout << "\n";
     }
   }
+  PrintEditors(*plugin);
   return 0;
 }
 
@@ -89,7 +176,9 @@ int Info(const CommonOptions& common) {
 
 void AddInfoCommand(CLI::App& app, const CommonOptions& common, CommandRun& run) {
   CLI::App* cmd = app.add_subcommand(
-      "info", "List the loaded plug-in: its class table and each class's registry entries");
+      "info",
+      "List the loaded plug-in: its class table and each class's registry entries; then whether "
+      "melt, Kdenlive and GStreamer find the frei0r mixers and Kdenlive the compositions");
   cmd->callback([&run, &common] { run = [&common] { return Info(common); }; });
 }
 
