@@ -1,6 +1,8 @@
 #include "host/cli/editor_search.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace host {
@@ -9,14 +11,14 @@ namespace {
 // MLT 7.12 reads these without FREI0R_PATH (the home folder is added to them).
 const char* const kMltFolders[] = {"/usr/lib/frei0r-1", "/usr/lib64/frei0r-1",
                                    "/opt/local/lib/frei0r-1", "/usr/local/lib/frei0r-1"};
-// GStreamer 1.22 reads these after FREI0R_PATH's folders (after the home folder).
+// GStreamer 1.22 reads these without FREI0R_PATH, after the home folder.
 const char* const kGstreamerFolders[] = {"/usr/lib/x86_64-linux-gnu/frei0r-1",
-                                         "/usr/lib/frei0r-1",
                                          "/usr/local/lib/frei0r-1",
-                                         "/usr/lib32/frei0r-1",
+                                         "/usr/lib/frei0r-1",
                                          "/usr/local/lib32/frei0r-1",
-                                         "/usr/lib64/frei0r-1",
-                                         "/usr/local/lib64/frei0r-1"};
+                                         "/usr/lib32/frei0r-1",
+                                         "/usr/local/lib64/frei0r-1",
+                                         "/usr/lib64/frei0r-1"};
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -37,38 +39,34 @@ std::string HomeFrei0r(const SearchEnvironment& environment) {
   return environment.home + "/.frei0r-1/lib";
 }
 
+// Both read FREI0R_PATH's folders alone when it is set.
+EditorSearch Frei0rSearch(const char* client, const std::vector<std::string>& defaults,
+                          const SearchEnvironment& environment) {
+  if (!environment.frei0r_path.empty()) {
+    return {client, SearchedFiles::kMixers, SplitPath(environment.frei0r_path),
+            "FREI0R_PATH's folders only"};
+  }
+  return {client, SearchedFiles::kMixers, defaults, "FREI0R_PATH is unset"};
+}
+
 std::vector<std::string> MltDefaults(const SearchEnvironment& environment) {
   std::vector<std::string> folders(std::begin(kMltFolders), std::end(kMltFolders));
   if (!environment.home.empty()) folders.push_back(HomeFrei0r(environment));
   return folders;
 }
 
-EditorSearch MltSearch(const SearchEnvironment& environment) {
-  EditorSearch search{"melt and Kdenlive (MLT)", "mixers", {}, ""};
-  if (environment.frei0r_path.empty()) {
-    search.folders = MltDefaults(environment);
-    search.rule = "FREI0R_PATH is unset";
-  } else {
-    search.folders = SplitPath(environment.frei0r_path);
-    search.rule = "FREI0R_PATH's folders only";
-  }
-  return search;
-}
-
-EditorSearch GstreamerSearch(const SearchEnvironment& environment) {
-  EditorSearch search{"GStreamer", "mixers", SplitPath(environment.frei0r_path),
-                      environment.frei0r_path.empty() ? "FREI0R_PATH is unset"
-                                                      : "FREI0R_PATH's folders, then its own"};
-  if (!environment.home.empty()) search.folders.push_back(HomeFrei0r(environment));
-  search.folders.insert(search.folders.end(), std::begin(kGstreamerFolders),
-                        std::end(kGstreamerFolders));
-  return search;
+std::vector<std::string> GstreamerDefaults(const SearchEnvironment& environment) {
+  std::vector<std::string> folders;
+  if (!environment.home.empty()) folders.push_back(HomeFrei0r(environment));
+  folders.insert(folders.end(), std::begin(kGstreamerFolders), std::end(kGstreamerFolders));
+  return folders;
 }
 
 // Kdenlive's compositions: "kdenlive/transitions" in the user's data folder, then in every
 // system data folder (the XDG base directories, as Qt reads them).
 EditorSearch KdenliveSearch(const SearchEnvironment& environment) {
-  EditorSearch search{"Kdenlive", "compositions", {}, "XDG_DATA_HOME, then XDG_DATA_DIRS"};
+  EditorSearch search{
+      "Kdenlive", SearchedFiles::kCompositions, {}, "XDG_DATA_HOME, then XDG_DATA_DIRS"};
   const std::string data_home = !environment.xdg_data_home.empty() ? environment.xdg_data_home
                                 : !environment.home.empty() ? environment.home + "/.local/share"
                                                             : "";
@@ -82,12 +80,6 @@ EditorSearch KdenliveSearch(const SearchEnvironment& environment) {
   return search;
 }
 
-std::vector<std::string> FilesOf(const std::vector<std::string>& effects, const char* suffix) {
-  std::vector<std::string> files;
-  for (const std::string& effect : effects) files.push_back("mervo_" + effect + suffix);
-  return files;
-}
-
 }  // namespace
 
 SearchEnvironment SearchEnvironment::FromProcess() {
@@ -96,23 +88,51 @@ SearchEnvironment SearchEnvironment::FromProcess() {
 }
 
 std::vector<EditorSearch> EditorSearches(const SearchEnvironment& environment) {
-  return {MltSearch(environment), GstreamerSearch(environment), KdenliveSearch(environment)};
+  return {Frei0rSearch("melt and Kdenlive (MLT)", MltDefaults(environment), environment),
+          Frei0rSearch("GStreamer", GstreamerDefaults(environment), environment),
+          KdenliveSearch(environment)};
 }
 
 std::string Frei0rPathWith(const std::string& folder, const SearchEnvironment& environment) {
-  std::string path = folder;
-  for (const std::string& other : MltDefaults(environment)) {
-    if (other != folder) path += ":" + other;
+  std::vector<std::string> folders{folder};
+  for (const auto& defaults : {MltDefaults(environment), GstreamerDefaults(environment)}) {
+    for (const std::string& other : defaults) {
+      if (std::find(folders.begin(), folders.end(), other) == folders.end()) {
+        folders.push_back(other);
+      }
+    }
   }
+  std::string path;
+  for (const std::string& each : folders) path += (path.empty() ? "" : ":") + each;
   return path;
 }
 
-std::vector<std::string> MixerFiles(const std::vector<std::string>& effects) {
-  return FilesOf(effects, ".so");
+const char* FilesName(SearchedFiles files) {
+  return files == SearchedFiles::kMixers ? "mixers" : "compositions";
 }
 
-std::vector<std::string> DescriptionFiles(const std::vector<std::string>& effects) {
-  return FilesOf(effects, ".xml");
+std::vector<std::string> FileNames(SearchedFiles files, const std::vector<std::string>& effects) {
+  const char* suffix = files == SearchedFiles::kMixers ? ".so" : ".xml";
+  std::vector<std::string> names;
+  for (const std::string& effect : effects) names.push_back("mervo_" + effect + suffix);
+  return names;
+}
+
+SearchResult Find(const EditorSearch& search, const std::vector<std::string>& names) {
+  SearchResult result;
+  for (const std::string& name : names) {
+    const auto folder = std::find_if(
+        search.folders.begin(), search.folders.end(), [&name](const std::string& folder) {
+          std::error_code error;
+          return std::filesystem::exists(std::filesystem::path(folder) / name, error);
+        });
+    if (folder == search.folders.end()) {
+      result.missing.push_back(name);
+    } else {
+      result.found[*folder].push_back(name);
+    }
+  }
+  return result;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // are those of MLT 7.12, GStreamer 1.22 and Kdenlive 22.12 (Debian 12), as they read them.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,22 +15,35 @@ struct SearchEnvironment {
   static SearchEnvironment FromProcess();
 };
 
-// One client's search for one set of files.
+enum class SearchedFiles { kMixers, kCompositions };
+
+// One client's search for one kind of file.
 struct EditorSearch {
-  std::string client;                // "melt and Kdenlive (MLT)"
-  std::string files;                 // "mixers"
+  std::string client;  // "melt and Kdenlive (MLT)"
+  SearchedFiles files;
   std::vector<std::string> folders;  // in the order the client reads them
   std::string rule;                  // how the environment makes the folders
+};
+
+// What a search finds of Mervo's files: the first folder it reads that holds each.
+struct SearchResult {
+  std::map<std::string, std::vector<std::string>> found;  // folder: file names
+  std::vector<std::string> missing;                       // file names
 };
 
 // MLT's, GStreamer's and Kdenlive's searches.
 std::vector<EditorSearch> EditorSearches(const SearchEnvironment& environment);
 
-// The FREI0R_PATH that adds `folder` to MLT's search and keeps the folders MLT reads without one.
+// The FREI0R_PATH that adds `folder` to MLT's and GStreamer's searches and keeps the folders
+// they read without one (both read FREI0R_PATH's folders alone).
 std::string Frei0rPathWith(const std::string& folder, const SearchEnvironment& environment);
 
-// The file names of Mervo's mixers (mervo_water.so, ...) and descriptions (mervo_water.xml, ...).
-std::vector<std::string> MixerFiles(const std::vector<std::string>& effects);
-std::vector<std::string> DescriptionFiles(const std::vector<std::string>& effects);
+// "mixers", "compositions".
+const char* FilesName(SearchedFiles files);
+// The names of Mervo's files of that kind for the effects ("water", ...): mervo_water.so for a
+// mixer, mervo_water.xml for a composition's description.
+std::vector<std::string> FileNames(SearchedFiles files, const std::vector<std::string>& effects);
+
+SearchResult Find(const EditorSearch& search, const std::vector<std::string>& names);
 
 }  // namespace host

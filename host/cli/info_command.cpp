@@ -2,7 +2,6 @@
 // whether video editors find the mixers and the Kdenlive descriptions.
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 
 #include "host/cli/commands.h"
@@ -57,10 +56,11 @@ const char* FieldType(int32_t type) {
 
 namespace fs = std::filesystem;
 
-// This installation's (or build tree's) folder of `files`, beside the plug-in's lib/mervo/.
-fs::path OwnFolder(const Plugin& plugin, const std::string& files) {
+// This installation's (or build tree's) folder of those files, beside the plug-in's lib/mervo/.
+fs::path OwnFolder(const Plugin& plugin, SearchedFiles files) {
   const fs::path lib = fs::path(plugin.path()).parent_path().parent_path();
-  return files == "mixers" ? lib / "frei0r-1" : lib.parent_path() / "share/kdenlive/transitions";
+  return files == SearchedFiles::kMixers ? lib / "frei0r-1"
+                                         : lib.parent_path() / "share/kdenlive/transitions";
 }
 
 std::string Joined(const std::vector<std::string>& items, const char* between) {
@@ -69,54 +69,43 @@ std::string Joined(const std::vector<std::string>& items, const char* between) {
   return text;
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error);
+bool AllIn(const SearchResult& result, const fs::path& own) {
+  for (const auto& [folder, names] : result.found) {
+    for (const std::string& name : names) {
+      std::error_code error;
+      if (!fs::equivalent(fs::path(folder) / name, own / name, error)) return false;
+    }
+  }
+  return true;
 }
 
-// One client's search: where it finds each file (the first folder it reads that holds it), and
-// what to do where it finds none of this installation's.
-void PrintSearch(const EditorSearch& search, const std::vector<std::string>& files,
+// Where one client finds Mervo's files; where it misses some of this installation's, the
+// folders it reads and what to do.
+void PrintSearch(const EditorSearch& search, const std::vector<std::string>& names,
                  const fs::path& own, const SearchEnvironment& environment) {
-  std::map<std::string, std::vector<std::string>> found;  // folder: files
-  std::vector<std::string> missing;
-  bool all_own = true;
-  for (const std::string& file : files) {
-    std::string where;
-    for (const std::string& folder : search.folders) {
-      std::error_code error;
-      if (fs::exists(fs::path(folder) / file, error)) {
-        where = folder;
-        break;
-      }
-    }
-    if (where.empty()) {
-      missing.push_back(file);
-    } else {
-      found[where].push_back(file);
-      all_own = all_own && SameFile(fs::path(where) / file, own / file);
-    }
-  }
+  const SearchResult result = Find(search, names);
+  const std::string files = FilesName(search.files);
   std::cout << "  " << search.client << ":";
-  for (const auto& [folder, names] : found) {
-    std::cout << " " << (names.size() == files.size() ? "the " + search.files : Joined(names, ", "))
-              << " in " << folder << (missing.empty() ? "" : ";");
+  for (const auto& [folder, found] : result.found) {
+    std::cout << " " << (found.size() == names.size() ? "the " + files : Joined(found, ", "))
+              << " in " << folder << (result.missing.empty() ? "" : ";");
   }
-  if (!missing.empty()) {
-    std::cout << " " << (found.empty() ? "no " + search.files : "not " + Joined(missing, ", "))
+  if (!result.missing.empty()) {
+    std::cout << " "
+              << (result.found.empty() ? "no " + files : "not " + Joined(result.missing, ", "))
               << "\n    it reads " << Joined(search.folders, " ") << " (" << search.rule << ")";
   }
   std::cout << "\n";
   std::error_code error;
-  const bool own_exists = fs::exists(own / files.front(), error);
-  if (!missing.empty() && own_exists && search.files == "mixers") {
+  if (!fs::exists(own / names.front(), error)) return;
+  if (!result.missing.empty() && search.files == SearchedFiles::kMixers) {
     std::cout << "    this installation's are in " << own.string()
               << ": link them into ~/.frei0r-1/lib\n    (make install LINK_FREI0R=1), or set "
               << "FREI0R_PATH=" << Frei0rPathWith(own.string(), environment) << "\n";
-  } else if (!missing.empty() && own_exists) {
+  } else if (!result.missing.empty()) {
     std::cout << "    this installation's are in " << own.string()
               << ": copy them into the first folder it reads\n";
-  } else if (missing.empty() && own_exists && !all_own) {
+  } else if (!AllIn(result, own)) {
     std::cout << "    (another copy than this installation's, in " << own.string() << ")\n";
   }
 }
@@ -131,9 +120,8 @@ void PrintEditors(const Plugin& plugin) {
   const SearchEnvironment environment = SearchEnvironment::FromProcess();
   std::cout << "\nvideo editors:\n";
   for (const EditorSearch& search : EditorSearches(environment)) {
-    const bool mixers = search.files == "mixers";
-    PrintSearch(search, mixers ? MixerFiles(effects) : DescriptionFiles(effects),
-                OwnFolder(plugin, search.files), environment);
+    PrintSearch(search, FileNames(search.files, effects), OwnFolder(plugin, search.files),
+                environment);
   }
 }
 

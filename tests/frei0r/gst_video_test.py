@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from client_test_support import verdict
+
 WIDTH, HEIGHT, FPS, FRAMES = 160, 120, 30, 75
 CAPS = f"video/x-raw,format=BGRA,width={WIDTH},height={HEIGHT},framerate={FPS}/1"
 SOURCES = {"a": "videotestsrc pattern=ball motion=sweep background-color=0xff204080 "
@@ -73,11 +75,7 @@ def main():
             failures.append(f"after the run, frames {after[:5]} are not the incoming frame")
     if b"mervo_wind:" in errors:
         failures.append(errors.decode(errors="replace"))
-    for failure in failures:
-        print("FAIL: " + failure)
-    if not failures:
-        print("ok: a transition between two moving sources in GStreamer")
-    return 1 if failures else 0
+    return verdict(failures, "a transition between two moving sources in GStreamer")
 
 
 if __name__ == "__main__":

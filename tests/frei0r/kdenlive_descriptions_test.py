@@ -23,7 +23,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from test_pictures import png
+from client_test_support import png
 
 # The parameter types whose default Kdenlive 22.12 keeps as text; any other default is read as
 # a number (text that is not one becomes 0, a keyframe string its first number's frame: 0).

@@ -23,6 +23,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
+from client_test_support import verdict
 from kdenlive_descriptions_test import kdenlive_value
 
 EFFECTS = ("earth", "fire", "water", "wind")  # as the Compositions list orders them
@@ -253,12 +254,9 @@ def main():
         screen = Screen(work)
         project = drive_kdenlive(screen, work, env)
         failures = check_project(project, source, env, work)
-        for failure in failures:
-            print("FAIL: " + failure)
         keep = bool(failures) or "MERVO_KEEP_KDENLIVE_RUN" in os.environ
-        if not failures:
-            print("ok: the four compositions, dropped from the list, render their transitions")
-        return 1 if failures else 0
+        return verdict(failures, "the four compositions, dropped from the list, render their "
+                       "transitions")
     except Skip as why:
         keep = True
         print(f"SKIP: {why}")

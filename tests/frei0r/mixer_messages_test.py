@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from test_pictures import png
+from client_test_support import png, verdict
 
 MESSAGE = b'mervo_water: kind "Snow" is not one of'
 
@@ -78,11 +78,7 @@ def main():
                                     f"{output[start:start + 300]!r}")
     finally:
         shutil.rmtree(work)
-    for failure in failures:
-        print("FAIL: " + failure)
-    if not failures:
-        print("ok: the message is a line of its own on a terminal and in a log")
-    return 1 if failures else 0
+    return verdict(failures, "the message is a line of its own on a terminal and in a log")
 
 
 if __name__ == "__main__":

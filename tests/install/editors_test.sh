@@ -37,18 +37,24 @@ if [ -z "$system_mixers" ]; then
   fi
 fi
 
-# The FREI0R_PATH that mervo info suggests: the mixers' folder, then every folder MLT reads
-# without one.
+# The FREI0R_PATH that mervo info suggests: the mixers' folder, then every folder MLT and
+# GStreamer read without one (each reads FREI0R_PATH's folders alone).
 path=$(sed -n 's/.*set FREI0R_PATH=//p' <<<"$info" | head -1)
 [ -n "$path" ] || [ -n "$system_mixers" ] || fail "mervo info suggests no FREI0R_PATH: $info"
 if [ -n "$path" ]; then
   for folder in "$prefix/lib/frei0r-1" /usr/lib/frei0r-1 /usr/lib64/frei0r-1 \
-    /opt/local/lib/frei0r-1 /usr/local/lib/frei0r-1 "$HOME/.frei0r-1/lib"; do
+    /opt/local/lib/frei0r-1 /usr/local/lib/frei0r-1 "$HOME/.frei0r-1/lib" \
+    /usr/lib/x86_64-linux-gnu/frei0r-1 /usr/lib32/frei0r-1 /usr/local/lib32/frei0r-1 \
+    /usr/local/lib64/frei0r-1; do
     grep -qF ":$folder:" <<<":$path:" || fail "FREI0R_PATH=$path leaves out $folder"
   done
   if command -v melt >/dev/null; then
     FREI0R_PATH=$path melt -query transitions 2>/dev/null | grep -q 'frei0r.mervo_water' ||
       fail "melt does not find the mixers with FREI0R_PATH=$path"
+  fi
+  if command -v gst-inspect-1.0 >/dev/null; then
+    FREI0R_PATH=$path gst-inspect-1.0 frei0r-mixer-mervo-water >/dev/null 2>&1 ||
+      fail "GStreamer does not find the mixers with FREI0R_PATH=$path"
   fi
 fi
 
@@ -100,4 +106,21 @@ if command -v gst-inspect-1.0 >/dev/null; then
   gst-inspect-1.0 frei0r-mixer-mervo-earth >/dev/null 2>&1 ||
     fail "GStreamer does not find the linked mixers"
 fi
+# With FREI0R_PATH set, MLT and GStreamer read its folders instead of their own, as mervo info
+# says and as the real clients do: the linked mixers in ~/.frei0r-1/lib are not found.
+elsewhere="$scratch/elsewhere"
+mkdir -p "$elsewhere"
+info=$(FREI0R_PATH=$elsewhere editors)
+[ "$(grep -cxF "    it reads $elsewhere (FREI0R_PATH's folders only)" <<<"$info")" = 2 ] ||
+  fail "MLT and GStreamer with FREI0R_PATH: $info"
+if FREI0R_PATH=$elsewhere melt -query transitions 2>/dev/null | grep -q mervo; then
+  fail "melt reads ~/.frei0r-1/lib although FREI0R_PATH is set"
+fi
+if FREI0R_PATH=$elsewhere gst-inspect-1.0 frei0r-mixer-mervo-earth >/dev/null 2>&1; then
+  fail "GStreamer reads ~/.frei0r-1/lib although FREI0R_PATH is set"
+fi
+# Kdenlive's folders follow the XDG variables.
+info=$(XDG_DATA_HOME=$elsewhere XDG_DATA_DIRS=$prefix/share editors)
+grep -qxF "  Kdenlive: the compositions in $prefix/share/kdenlive/transitions" <<<"$info" ||
+  fail "Kdenlive with XDG_DATA_DIRS: $info"
 echo "editors: every check passed"

@@ -1,4 +1,4 @@
-"""Pictures the Python tests of the mixers write: PNG files from a pixel function."""
+"""What the Python tests of the mixers in the real clients share: pictures, and the verdict."""
 import struct
 import zlib
 
@@ -15,3 +15,12 @@ def png(path, width, height, pixel):
         f.write(b"\x89PNG\r\n\x1a\n" +
                 chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
                 chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def verdict(failures, success):
+    """Prints every failure, or the success; the exit status: 1 for failures, else 0."""
+    for failure in failures:
+        print("FAIL: " + failure)
+    if not failures:
+        print("ok: " + success)
+    return 1 if failures else 0
