@@ -152,6 +152,13 @@ def check_description(t, effect, source, mervo, env, info, old_picture, new_pict
     root = ET.parse(path).getroot()
     t.check(root.get("tag") == f"frei0r.mervo_{effect}", f"{effect}: tag {root.get('tag')}")
     parameters = root.findall("parameter")
+    check_offers(t, effect, parameters, env, info)
+    check_list_values(t, effect, parameters, mervo)
+    check_drop(t, effect, parameters, mervo, env, old_picture, new_picture)
+
+
+def check_offers(t, effect, parameters, env, info):
+    """The parameters are the mixer's, and the lists carry the effect's captions."""
     known = mixer_parameters(env, effect)
     t.check(len(known) > 0, f"{effect}: melt -query lists no parameters of the mixer")
     for p in parameters:
@@ -173,9 +180,12 @@ def check_description(t, effect, source, mervo, env, info, old_picture, new_pict
         t.check(p.get("paramlist", "").split(";") == [str(i) for i in range(len(display))],
                 f"{effect}: {name} values {p.get('paramlist')}")
 
-    # Every value a list offers is one the mixer takes (with a picture for the kinds that
-    # draw with one, where the description offers it).
-    picture = {"cast": "drop.png"} if "cast" in by_name else {}
+
+
+def check_list_values(t, effect, parameters, mervo):
+    """Every value a list offers is one the mixer takes (with a picture for the kinds that
+    draw with one, where the description offers it)."""
+    picture = {"cast": "drop.png"} if any(p.get("name") == "cast" for p in parameters) else {}
     for p in parameters:
         if p.get("type") != "list":
             continue
@@ -187,7 +197,10 @@ def check_description(t, effect, source, mervo, env, info, old_picture, new_pict
                                   capture_output=True, text=True)
             t.check(done.returncode == 0, f"{effect}: {p.get('name')}={value}: {done.stderr}")
 
-    # The composition as Kdenlive starts it, rendered by melt and by mervo render.
+
+
+def check_drop(t, effect, parameters, mervo, env, old_picture, new_picture):
+    """The composition as Kdenlive starts it, rendered by melt and by mervo render."""
     properties = {p.get("name"): kdenlive_value(p) for p in parameters}
     settings = {k: v for k, v in properties.items() if k not in RUN_PARAMETERS}
     out = f"out_{effect}"

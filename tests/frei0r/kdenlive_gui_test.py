@@ -179,7 +179,7 @@ def drive_kdenlive(screen, work, env):
         if not wait_for_window(screen, "fps", 90):  # "Untitled / HD 1080p 25 fps — Kdenlive"
             screen.shot("no_window.png")
             raise Skip("Kdenlive did not open its window under Xvfb within 90 s")
-        time.sleep(8)  # the timeline and the docks come up after the window
+        time.sleep(10)  # the timeline and the docks come up after the window
         screen.click(BIN_TAB)
         screen.click(ADD_CLIP)
         time.sleep(2)
@@ -275,9 +275,29 @@ def main():
             shutil.rmtree(work)
 
 
+def clips_on_timeline(root):
+    """{clip file name: how many times it is on the timeline} of a saved project."""
+    resources = {p.get("id"): os.path.basename(p.findtext("property[@name='resource']") or "")
+                 for p in root.iter("producer")}
+    counts = {}
+    for playlist in root.iter("playlist"):
+        if playlist.get("id") == "main_bin":
+            continue
+        for entry in playlist.iter("entry"):
+            name = resources.get(entry.get("producer"), "")
+            counts[name] = counts.get(name, 0) + 1
+    return counts
+
+
 def check_project(project, source, env, work):
     failures = []
     root = ET.parse(project).getroot()
+    # Laying out the clips involves nothing of Mervo's: where the driving went wrong there (a
+    # machine too slow for the test's pauses), the test cannot tell anything.
+    clips = clips_on_timeline(root)
+    if clips.get("clipA.mkv", 0) < 1 or clips.get("clipB.mkv", 0) < len(B_STARTS):
+        raise Skip(f"the clips did not land on the timeline as driven ({clips}); see "
+                   f"{work}/timeline.png")
     mervo = [t for t in root.iter("transition")
              if (t.findtext("property[@name='mlt_service']") or "").startswith("frei0r.mervo_")]
     services = sorted(t.findtext("property[@name='mlt_service']") for t in mervo)
