@@ -7,7 +7,9 @@
 #   make fuzz    the fuzz targets, for as long as FUZZ_SECONDS says (default 600 each)
 #   make windows the 32-bit Windows plug-in and its console test host (mingw-w64)
 #   make install install the Release build under PREFIX (/usr/local): bin/mervo, lib/mervo/,
-#                the protocol header, pkg-config and CMake files, man page, bash completion
+#                the protocol header, pkg-config and CMake files, man page, bash completion, the
+#                frei0r mixers and their Kdenlive descriptions; LINK_FREI0R=1 also links the
+#                mixers into ~/.frei0r-1/lib, where melt, Kdenlive and GStreamer look
 #   make deb     the Debian package ./mervo_VERSION_amd64.deb (then: apt install ./mervo_*.deb)
 #   make fresh-check  make demo and a render in a minimal Debian 12 root made with mmdebstrap
 #                (needs root)
@@ -19,6 +21,7 @@ WINDOWS := build/windows
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
+LINK_FREI0R ?=
 
 .PHONY: all setup build demo test test-release test-sanitize test-fuzz bench fuzz windows install \
   deb fresh-check clean
@@ -65,7 +68,7 @@ windows: setup
 	cmake --build $(WINDOWS) -j $(JOBS) --target mervo_plugin mervo_wintest mervo_wintext
 
 install: build
-	cmake --install $(RELEASE) --prefix $(PREFIX)
+	MERVO_LINK_FREI0R=$(LINK_FREI0R) cmake --install $(RELEASE) --prefix $(PREFIX)
 
 # CPack's DEB generator over the install rules; lintian must find no errors.
 deb: build

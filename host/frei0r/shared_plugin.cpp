@@ -18,6 +18,14 @@ std::string OwnFolder() {
   return std::filesystem::path(info.dli_fname).parent_path().string();
 }
 
+// One message as a line of its own. melt draws its progress on one line that it rewrites in place,
+// ending it with a carriage return but no newline, on a terminal and into a log alike: a message
+// that began there would be overwritten by the next progress, or glued to it in the log. So the
+// message first ends the line it is on (where nothing was drawn, that leaves an empty line).
+void WriteMessageLine(const std::string& line) {
+  std::fprintf(stderr, "\n%s\n", line.c_str());
+}
+
 }  // namespace
 
 SharedPlugin& SharedPlugin::Get() {
@@ -46,7 +54,7 @@ const Plugin& SharedPlugin::plugin() {
 
 void SharedPlugin::ReportOnce(const std::string& mixer, const std::string& message) {
   if (!reported_.insert(mixer + ": " + message).second) return;
-  std::fprintf(stderr, "%s: %s\n", mixer.c_str(), message.c_str());
+  WriteMessageLine(mixer + ": " + message);
 }
 
 }  // namespace host::frei0r

@@ -26,7 +26,8 @@ class SharedPlugin {
   // is kept and raised again on every later use.
   const Plugin& plugin();
 
-  // One line on stderr, the first time this message comes up in the process.
+  // One line on stderr, the first time this message comes up in the process; it starts on a line
+  // of its own, below whatever progress line the host is drawing.
   void ReportOnce(const std::string& mixer, const std::string& message);
 
   // Frame sizes seen to be bands of a larger frame (MLT's `threads` property cuts a frame into

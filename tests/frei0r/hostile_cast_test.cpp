@@ -194,7 +194,9 @@ void ExpectIncomingFrameAndOneMessage(const std::string& name, const std::string
   EXPECT_EQ(CheckShowsIncoming(path), "") << name;
   const std::string messages = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find(path + " (cast)"), std::string::npos) << name << ": " << messages;
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << name << ": " << messages;
+  // One message, which starts on a line of its own.
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 2) << name << ": " << messages;
+  EXPECT_EQ(messages.rfind("\nmervo_", 0), 0u) << name << ": " << messages;
 }
 
 TEST_F(HostileCast, ShowsTheIncomingFrameWithOneMessageNamingTheFile) {
@@ -225,7 +227,7 @@ TEST_F(HostileCast, AnUnreadableFileShowsTheIncomingFrame) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   std::ifstream in(messages);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, "mervo_wind: cannot read " + locked +
+  EXPECT_EQ(text, "\nmervo_wind: cannot read " + locked +
                       " (cast): Permission denied; showing the incoming frame\n");
 }
 

@@ -55,6 +55,19 @@ dpkg-deb -x "$deb" "$root"
 mervo="$root/usr/bin/mervo"
 [ "$("$mervo" --version)" = "mervo $version" ] || fail "mervo --version"
 "$mervo" info | grep -qxF "plug-in $root/usr/lib/mervo/mervo.x32" || fail "mervo info"
+# The mixers and Kdenlive's descriptions where melt, GStreamer and Kdenlive read with no variable
+# set (as mervo info lists the folders it reads when it finds none there, so not where a Mervo is
+# installed on this machine).
+if [ -f "$build/lib/frei0r-1/mervo_water.so" ] && [ ! -e /usr/lib/frei0r-1/mervo_water.so ]; then
+  reads=$(env -u FREI0R_PATH -u XDG_DATA_DIRS "$mervo" info | sed -n 's/^    it reads //p')
+  for file in usr/lib/frei0r-1/mervo_water.so usr/share/kdenlive/transitions/mervo_water.xml; do
+    [ -f "$root/$file" ] || fail "the package has no /$file"
+  done
+  grep -q "^/usr/lib/frei0r-1 .*(FREI0R_PATH is unset)" <<<"$reads" || fail "melt's folders: $reads"
+  grep -q " /usr/lib/frei0r-1 " <<<"$(sed -n 2p <<<"$reads") " || fail "GStreamer's: $reads"
+  grep -q " /usr/share/kdenlive/transitions " <<<"$(sed -n 3p <<<"$reads") " ||
+    fail "Kdenlive's folders: $reads"
+fi
 "$mervo" render Wind "$source_dir/docs/screenshots/water-options.png" \
   "$source_dir/docs/screenshots/fire-options.png" --kind Explosion --duration 200 --fps 10 \
   --quiet -o "$scratch/frames/" || fail "mervo render"
