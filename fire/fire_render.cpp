@@ -1,9 +1,11 @@
-// TMervoFireTransition: the frames of the seven kinds.
+// TMervoFireTransition: the kind table and the frames of the seven kinds, between stills and
+// between moving pictures.
 #include <algorithm>
 #include <cmath>
 
 #include "fire/fire_asset.h"
 #include "fire/fire_colors.h"
+#include "fire/fire_painters.h"
 #include "fire/fire_transition.h"
 #include "imaging/geometry.h"
 #include "platform/graphics/canvas.h"
@@ -16,6 +18,79 @@ int32_t Trunc(double v) {
 }
 
 }  // namespace
+
+// ---- the kind table ----
+
+const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
+  using T = TMervoFireTransition;
+  using B = TChainBlend;
+  static const Kind kKinds[7] = {
+      {&T::PrepareCircle, &T::RenderBurning<&T::BurnCircle>, &T::BurnCircle, B::Stamp},
+      {&T::PrepareBurningCenter, &T::RenderBurning<&T::BurnCenter>, &T::BurnCenter, B::Band},
+      {&T::PrepareBurningCenter2, &T::RenderBurning<&T::BurnCenter2>, &T::BurnCenter2, B::Flame},
+      {&T::PrepareBurningPage, &T::RenderBurningPage, nullptr, B::None},
+      {&T::PrepareBurningPage2, &T::RenderBurning<&T::BurnPage2>, &T::BurnPage2, B::Flame},
+      {&T::PrepareRealFire, &T::RenderBurning<&T::BurnRealFire>, &T::BurnRealFire, B::Flame},
+      {&T::PrepareRotation, &T::RenderRotation, nullptr, B::None},
+  };
+  // Any other Mode draws nothing: the result keeps the old picture.
+  if (mode < 0 || mode >= 7) return nullptr;
+  return &kKinds[mode];
+}
+
+TMervoCustomTransition::TMomentWay TMervoFireTransition::MomentWay() const {
+  // Every kind steps on: the burning ones through their chains.
+  return TMomentWay::StepOn;
+}
+
+void TMervoFireTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                       uint8_t progress, int32_t, int32_t) {
+  if (const Kind* kind = FindKind(Settings().Mode)) {
+    (this->*kind->Render)(old_image, new_image, result, progress);
+  }
+}
+
+template <void (TMervoFireTransition::*Burn)(TMervoFireTransition::TFramePainter&, int32_t)>
+void TMervoFireTransition::RenderBurning(TBitmap&, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress) {
+  TFramePainter paint(*this, new_image, result);
+  (this->*Burn)(paint, progress);
+}
+
+void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                        uint8_t progress, bool draw) {
+  const Kind* kind = FindKind(Settings().Mode);
+  if (!kind || !kind->Lay) {
+    if (kind) (this->*kind->Render)(old_image, new_image, result, progress);
+    return;
+  }
+  // The chains are made by the run's first frame, so that a run between stills has none.
+  const int32_t w = result.Width(), h = result.Height();
+  TPixelChains<uint8_t>& shades = FShadeChains;
+  TPixelChains<uint32_t>& stamps = FStampChains;
+  if (kind->Blend == TChainBlend::Stamp) {
+    if (!stamps.Started()) stamps.Start(w, h);
+  } else if (!shades.Started()) {
+    shades.Start(w, h);
+  }
+  TChainPainter paint(*this);
+  (this->*kind->Lay)(paint, progress);
+  if (!draw) return;
+  switch (kind->Blend) {
+    case TChainBlend::Stamp:
+      stamps.Compose(old_image, new_image, result, 0, h, TStampBlend{});
+      break;
+    case TChainBlend::Band:
+      shades.Compose(old_image, new_image, result, 0, h, TBandBlend{});
+      break;
+    case TChainBlend::Flame:
+      shades.Compose(old_image, new_image, result, 0, h, TFlameBlend{FFlame.get()});
+      break;
+    case TChainBlend::None:
+      break;
+  }
+  result.Changed();
+}
 
 // ---- shared steps ----
 
@@ -65,22 +140,24 @@ void TMervoFireTransition::ClipDrawPolygon(TBitmap& result, TBitmap& image, cons
 
 // ---- 0 "Circle" ----
 
-void TMervoFireTransition::RenderCircle(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                        int32_t progress) {
-  ScaleOutline(result, progress);
-  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
+template <class Paint>
+void TMervoFireTransition::BurnCircle(Paint& paint, int32_t progress) {
+  ScaleOutline(paint.Result(), progress);
+  SetPolygonClip(paint.Result(), FOutline.data(), size_t(FPointCount));
+  paint.Cover(FClip);
   // One stamp per vertex; the first one moves on with the progress, which changes which stamp
   // lies on top where they overlap.
   for (int32_t i = 0; i < FPointCount; ++i) {
     const TPoint& q = FOutline[size_t((progress + i) % FPointCount)];
-    FCastBmp->DrawAlpha(q.x - FHalfWidth, q.y - FHalfHeight, result);
+    paint.Stamp(q.x - FHalfWidth, q.y - FHalfHeight);
   }
 }
 
 // ---- 1 "BurningCenter" ----
 
-void TMervoFireTransition::RenderBurningCenter(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                               int32_t progress) {
+template <class Paint>
+void TMervoFireTransition::BurnCenter(Paint& paint, int32_t progress) {
+  const TBitmap& result = paint.Result();
   const int32_t cx = result.Width() / 2, cy = result.Height() / 2;
   for (int32_t i = 0; i < FPointCount; ++i) {
     const int32_t up = rtl::Random(4);  // the added draw comes first
@@ -92,14 +169,17 @@ void TMervoFireTransition::RenderBurningCenter(TBitmap&, TBitmap& new_image, TBi
   // The band's profile restarts every frame, so its jagged shape stays put while the outline
   // jitters.
   FRingIndex = 0;
-  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
+  SetPolygonClip(result, FOutline.data(), size_t(FPointCount));
+  paint.Cover(FClip);
   // The closing edge, from the last vertex back to the first, gets no band.
   for (int32_t i = 1; i < FPointCount; ++i) {
-    BurnEdge(result, FOutline[size_t(i) - 1], FOutline[size_t(i)]);
+    BurnEdge(paint, FOutline[size_t(i) - 1], FOutline[size_t(i)]);
   }
 }
 
-void TMervoFireTransition::BurnEdge(TBitmap& result, const TPoint& a, const TPoint& b) {
+template <class Paint>
+void TMervoFireTransition::BurnEdge(Paint& paint, const TPoint& a, const TPoint& b) {
+  const TBitmap& result = paint.Result();
   if (FRingWidths.size() != size_t(kRingWidthCount)) return;  // the run prepared another kind
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   if (dx == 0) return;
@@ -115,16 +195,16 @@ void TMervoFireTransition::BurnEdge(TBitmap& result, const TPoint& a, const TPoi
     const int32_t top = y - t;
     const int32_t from = std::min(y, height - 1), to = std::max(top, 0);
     for (int32_t yy = from; yy >= to; --yy) {
-      bmp::BlendPixel(result, x, yy, FireColors[size_t(255 - ((yy - top) * 255) / t)]);
+      paint.Band(x, yy, uint8_t(255 - ((yy - top) * 255) / t));
     }
   }
 }
 
 // ---- 2 "Burning Center 2" ----
 
-void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                                int32_t progress) {
-  ScaleOutline(result, std::min(255, progress));
+template <class Paint>
+void TMervoFireTransition::BurnCenter2(Paint& paint, int32_t progress) {
+  ScaleOutline(paint.Result(), std::min(255, progress));
   // Five parallel lines along each edge but the closing one, each a pixel further right and
   // down.
   for (int32_t i = 1; i < FPointCount; ++i) {
@@ -134,8 +214,8 @@ void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TB
   }
   // The flame never reads the frame: its step may come before the new picture is drawn.
   FFlame->Step();
-  SetPolygonClip(result, FOutline.data(), size_t(FPointCount));
-  ClipDrawUnderFlame(result, new_image, FClip);
+  SetPolygonClip(paint.Result(), FOutline.data(), size_t(FPointCount));
+  paint.CoverUnderFlame(FClip);
 }
 
 // ---- 3 "Burning Page" ----
@@ -184,12 +264,12 @@ constexpr WipeDirection kWipeDirections[4] = {
 
 }  // namespace
 
-void TMervoFireTransition::RenderBurningPage2(TBitmap& old_image, TBitmap& new_image,
-                                              TBitmap& result, int32_t progress) {
+template <class Paint>
+void TMervoFireTransition::BurnPage2(Paint& paint, int32_t progress) {
   const int32_t direction = Settings().Direction;
   if (direction >= 0 && direction < 4) {  // any other direction only draws the flame
     const WipeDirection& wipe = kWipeDirections[direction];
-    const int32_t w = old_image.Width(), h = old_image.Height();
+    const int32_t w = paint.Result().Width(), h = paint.Result().Height();
     const int32_t side = wipe.front_is_row ? h : w;
     const int32_t q = side / wipe.overshoot;
     const int32_t e = wipe.rising ? int32_t((int64_t(side + q) * progress) >> 8)
@@ -197,7 +277,7 @@ void TMervoFireTransition::RenderBurningPage2(TBitmap& old_image, TBitmap& new_i
     // The part the front has passed, copied from the new picture.
     const int32_t from = wipe.rising ? 0 : e, to = wipe.rising ? e : side;
     const TRect area = wipe.front_is_row ? TRect{0, from, w, to} : TRect{from, 0, to, h};
-    result.Canvas().CopyRect(area, new_image.Canvas(), area);
+    paint.Cover(area);
     // A fire line on every row or column the front crossed since the last frame.
     const int32_t first = wipe.rising ? FLastEdge : e, last = wipe.rising ? e : FLastEdge;
     for (int32_t v = first; v <= last; ++v) {
@@ -210,13 +290,13 @@ void TMervoFireTransition::RenderBurningPage2(TBitmap& old_image, TBitmap& new_i
     FLastEdge = e;
   }
   FFlame->Step();
-  FFlame->DrawOnto(result);
+  paint.Flame();
 }
 
 // ---- 5 "Real Fire" ----
 
-void TMervoFireTransition::RenderRealFire(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                          int32_t progress) {
+template <class Paint>
+void TMervoFireTransition::BurnRealFire(Paint& paint, int32_t progress) {
   // The holes of this frame, with the radii the previous frame computed. Kept exact (not
   // limited to the frame): the rings ask it about points beyond the edges too.
   FClip.Clear();
@@ -230,7 +310,7 @@ void TMervoFireTransition::RenderRealFire(TBitmap&, TBitmap& new_image, TBitmap&
   }
   // The flame never reads the frame: its step may come before the new picture is drawn.
   FFlame->Step();
-  ClipDrawUnderFlame(result, new_image, FClip);
+  paint.CoverUnderFlame(FClip);
   if (progress > 200) FFlame->SetCooling(2);  // shorter flames for the rest of the run
 }
 
