@@ -101,35 +101,43 @@ class TMervoFireTransition::TChainPainter {
 
   const TBitmap& Result() const { return *fire_.FResultImage; }
   void Cover(const TRegion& region) {
-    for (const TRegion::Span& span : region.Spans()) CoverRow(span.y, span.x0, span.x1);
+    const std::vector<TRegion::Span>& spans = region.Spans();
+    if (fire_.FHeatPending) LayPendingHeatOutside(spans.data(), spans.data() + spans.size());
+    for (const TRegion::Span& span : spans) CoverRow(span.y, span.x0, span.x1);
   }
   void Cover(const TRect& area) {
     const int32_t top = std::max(area.top, 0), bottom = std::min(area.bottom, Result().Height());
+    if (fire_.FHeatPending) {
+      // One span per row of the rectangle, none on the others.
+      for (int32_t y = 0; y < fire_.FPendingRows; ++y) {
+        const TRegion::Span span{y, area.left, area.right};
+        const bool inside = y >= top && y < bottom;
+        LayPendingHeatRow(y, &span, &span + (inside ? 1 : 0));
+      }
+      fire_.FHeatPending = false;
+    }
     for (int32_t y = top; y < bottom; ++y) CoverRow(y, area.left, area.right);
   }
   void CoverUnderFlame(const TRegion& region) {
     Cover(region);
     Flame();
   }
+  // The flame of this frame is drawn onto the composed frame; it is kept until the next frame
+  // lays it (see Cover), and the one kept from the last frame is laid now if no cover did.
   void Flame() {
+    if (fire_.FHeatPending) LayPendingHeatOutside(nullptr, nullptr);
     TFlame& flame = *fire_.FFlame;
     if (!flame.Buffer()) return;
-    TPixelChains<uint8_t>& chains = fire_.FShadeChains;
-    const TFlameBlend blend{&flame};
-    const int32_t rows = std::min(flame.Height(), chains.Height());
-    const int32_t cols = std::min(flame.Width(), chains.Width());
-    const bool cold_is_clear = flame.LeavesPixel(0);
+    const int32_t rows = std::min(flame.Height(), fire_.FShadeChains.Height());
+    const int32_t cols = std::min(flame.Width(), fire_.FShadeChains.Width());
+    fire_.FPendingHeat.resize(size_t(rows) * size_t(cols));  // sized by the run's first frame
     for (int32_t y = 0; y < rows; ++y) {
-      const uint8_t* heat = flame.Buffer()->ScanLine(y);
-      int32_t x = 0;
-      for (; x + 8 <= cols; x += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, heat + x, sizeof eight);
-        if (cold_is_clear && eight == 0) continue;
-        for (int32_t k = x; k < x + 8; ++k) LayHeat(chains, k, y, heat[k], blend);
-      }
-      for (; x < cols; ++x) LayHeat(chains, x, y, heat[x], blend);
+      std::memcpy(&fire_.FPendingHeat[size_t(y) * size_t(cols)], flame.Buffer()->ScanLine(y),
+                  size_t(cols));
     }
+    fire_.FPendingRows = rows;
+    fire_.FPendingCols = cols;
+    fire_.FHeatPending = true;
   }
   void Stamp(int32_t x, int32_t y) {
     TBmp& stamp = *fire_.FCastBmp;
@@ -162,6 +170,47 @@ class TMervoFireTransition::TChainPainter {
   void CoverRow(int32_t y, int32_t x0, int32_t x1) {
     fire_.FShadeChains.Cover(y, x0, x1);
     fire_.FStampChains.Cover(y, x0, x1);
+  }
+
+  // Lays the pending flame wherever the spans (sorted by row, then column) do not cover.
+  void LayPendingHeatOutside(const TRegion::Span* spans, const TRegion::Span* end) {
+    for (int32_t y = 0; y < fire_.FPendingRows; ++y) {
+      while (spans != end && spans->y < y) ++spans;
+      const TRegion::Span* row_end = spans;
+      while (row_end != end && row_end->y == y) ++row_end;
+      LayPendingHeatRow(y, spans, row_end);
+      spans = row_end;
+    }
+    fire_.FHeatPending = false;
+  }
+
+  // Row y of the pending flame, outside the spans of that row.
+  void LayPendingHeatRow(int32_t y, const TRegion::Span* spans, const TRegion::Span* end) {
+    const int32_t cols = fire_.FPendingCols;
+    int32_t x = 0;
+    for (; spans != end && x < cols; ++spans) {
+      LayHeats(y, x, std::clamp(spans->x0, x, cols));
+      x = std::clamp(spans->x1, x, cols);
+    }
+    LayHeats(y, x, cols);
+  }
+
+  void LayHeats(int32_t y, int32_t x0, int32_t x1) {
+    const TFlame& flame = *fire_.FFlame;
+    TPixelChains<uint8_t>& chains = fire_.FShadeChains;
+    const TFlameBlend blend{&flame};
+    const uint8_t* heat = &fire_.FPendingHeat[size_t(y) * size_t(fire_.FPendingCols)];
+    const bool cold_is_clear = flame.LeavesPixel(0);
+    int32_t x = x0;
+    if (cold_is_clear) {
+      for (; x + 8 <= x1; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, heat + x, sizeof eight);
+        if (eight == 0) continue;
+        for (int32_t k = x; k < x + 8; ++k) LayHeat(chains, k, y, heat[k], blend);
+      }
+    }
+    for (; x < x1; ++x) LayHeat(chains, x, y, heat[x], blend);
   }
   static void LayHeat(TPixelChains<uint8_t>& chains, int32_t x, int32_t y, uint8_t heat,
                       const TFlameBlend& blend) {

@@ -84,7 +84,12 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
       shades.Compose(old_image, new_image, result, 0, h, TBandBlend{});
       break;
     case TChainBlend::Flame:
-      shades.Compose(old_image, new_image, result, 0, h, TFlameBlend{FFlame.get()});
+      // The frame's own flame is not in the chains: it is laid over each band of rows just
+      // composed, as the run between stills does.
+      for (int32_t first = 0; first < h; first += kBandRows) {
+        shades.Compose(old_image, new_image, result, first, kBandRows, TFlameBlend{FFlame.get()});
+        if (FHeatPending) FFlame->DrawOntoRows(result, first, kBandRows);
+      }
       break;
     case TChainBlend::None:
       break;

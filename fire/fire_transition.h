@@ -173,4 +173,10 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // flame's heats, or of the stamps' pixels.
   TPixelChains<uint8_t> FShadeChains;
   TPixelChains<uint32_t> FStampChains;
+  // The flame of the last frame, not yet laid into the chains: it is drawn straight onto the
+  // composed frame, and laid by the next frame only where that frame does not cover.
+  std::vector<uint8_t> FPendingHeat;
+  int32_t FPendingRows = 0;
+  int32_t FPendingCols = 0;
+  bool FHeatPending = false;
 };

@@ -4,26 +4,29 @@
 // Such a kind covers parts of its frame with the new picture and lays blends over what is there
 // (stamps, a charred band, the flame). Every pixel of its frame is therefore a picture's pixel,
 // old or new, with the blends laid over it since it was last covered, in order. The chains keep
-// exactly that per pixel: which picture (or a colour: see below) and the list of blends. Composing
-// replays each list on the pixel of the moment's picture with the kind's own integer arithmetic
-// in the same order, so the bytes are those of a run that drew onto its frames between those two
-// pictures.
+// exactly that per pixel: which picture, and the list of blends. Composing replays each list on
+// the pixel of the moment's picture with the kind's own integer arithmetic in the same order, so
+// the bytes are those of a run that drew onto its frames between those two pictures.
 //
-// Every blend works on each byte of a pixel on its own, as x -> (x * w + c) >> 8 with w <= 256,
-// which never lowers a byte and moves it by at most as much as x moved. A list therefore maps
-// every byte monotonically, and when it takes 0 and 255 to the same value it takes every value
-// there: its result no longer depends on the picture. Such a pixel becomes that colour, and any
-// blend laid over it later is applied at once. A list is checked for this whenever its length
-// reaches a power of two, so strong blends keep the lists short; a list that is still too long
-// (many faint blends on a pixel that nothing covers) moves on to an overflow store.
+// Every blend works on each byte of a pixel on its own, as x -> (x * w + c) >> 8 with w <= 256:
+// it never lowers a byte and moves it by at most as much as x moved. A list therefore maps each
+// byte monotonically, and once it takes 0 and 255 to the same value it takes every value there:
+// its result no longer depends on the picture. The chains follow what a pixel's list makes of 0
+// and of 255 (its dark and bright ends) as blends are laid; when the two meet the pixel becomes
+// that colour, and later blends are applied to the colour at once. Strong blends (the flame's
+// core, a stamp's opaque middle, the band's black edge) so keep the lists short.
 //
-// `Op` is what one blend is stored as; `Blend` applies one to a pixel:
-//   uint32_t Blend(uint32_t pixel, Op op) const.
+// A list holds kInPlace blends in the pixel's own places; a longer one (many faint blends on a
+// pixel nothing covers) moves to chunks of a pool that grows as it must and is reused.
+//
+// `Op` is what one blend is stored as; the `blend` arguments apply one to a pixel in the row
+// layout: uint32_t blend(uint32_t pixel, Op op).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
@@ -31,22 +34,23 @@
 template <class Op>
 class TPixelChains {
  public:
-  // Blends kept in place per pixel; longer lists go to the overflow store.
-  static constexpr int32_t kInPlace = 8;
+  // Blends kept in the pixel's own places: eight of a byte, four of a larger kind.
+  static constexpr uint32_t kInPlace = sizeof(Op) == 1 ? 8 : 4;
 
-  // A frame of `width` x `height` pixels of the old picture with nothing laid over them. Sizes
-  // the planes; the overflow store keeps what it has grown to.
+  // A frame of `width` x `height` pixels of the old picture with nothing laid over them.
   void Start(int32_t width, int32_t height) {
     FWidth = width;
     FHeight = height;
     const size_t n = size_t(width) * size_t(height);
-    FSource.assign(n, kOld);
-    FCount.assign(n, 0);
-    FColour.assign(n, 0);
-    FOps.assign(n * kInPlace, Op{});
-    FSpill.assign(n, kNoSpill);
-    FSpillLists.clear();
-    FFreeSpills.clear();
+    // Only the states need values now: a pixel's other planes are written before they are read.
+    FState.assign(n, kOld);
+    FDark.reset(new uint32_t[n]);
+    FBright.reset(new uint32_t[n]);
+    FPlaces.reset(new Op[n * kInPlace]);
+    FChunks.clear();
+    FChunks.reserve(n / 64 + 16);
+    FFreeChunk = kNoChunk;
+    FRowSpills.assign(size_t(height), 0);
   }
   bool Started() const { return FWidth > 0; }
   int32_t Width() const { return FWidth; }
@@ -58,39 +62,49 @@ class TPixelChains {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, FWidth);
     if (x0 >= x1) return;
-    const size_t i = Index(x0, y), n = size_t(x1 - x0);
-    std::memset(&FSource[i], kNew, n);
-    std::memset(&FCount[i], 0, n);
-    for (size_t k = i; k < i + n; ++k) {
-      if (FSpill[k] != kNoSpill) ReleaseSpill(k);
+    const size_t row = Index(0, y);
+    if (FRowSpills[size_t(y)] != 0) {
+      for (size_t i = row + size_t(x0); i < row + size_t(x1); ++i) {
+        if (FState[i] & kSpilled) Unspill(i, y);
+      }
     }
+    std::memset(&FState[row + size_t(x0)], kNew, size_t(x1 - x0));
   }
 
   // True when pixel (x, y) is its picture's pixel with nothing laid over it.
   bool Bare(int32_t x, int32_t y) const {
-    const size_t i = Index(x, y);
-    return FSource[i] != kColour && FCount[i] == 0;
+    const uint8_t state = FState[Index(x, y)];
+    return state == kOld || state == kNew;
   }
 
   // Lays a blend over pixel (x, y), which must lie in the frame.
   template <class Blend>
   void Lay(int32_t x, int32_t y, Op op, const Blend& blend) {
-    Lay(Index(x, y), op, blend);
-  }
-  template <class Blend>
-  void Lay(size_t i, Op op, const Blend& blend) {
-    if (FSource[i] == kColour) {
-      FColour[i] = blend(FColour[i], op);
+    const size_t i = Index(x, y);
+    const uint8_t state = FState[i];
+    if (state == kColour) {
+      FDark[i] = blend(FDark[i], op);
       return;
     }
-    const uint32_t count = FCount[i];
-    if (count < kInPlace) {
-      FOps[i * kInPlace + count] = op;
-      FCount[i] = uint8_t(count + 1);
-      if (((count + 1) & count) == 0 && count > 0) Settle(i, blend);  // at 2, 4 and 8
+    const uint32_t count = state >> kCountShift;
+    const uint32_t dark = blend(count == 0 && !(state & kSpilled) ? 0u : FDark[i], op);
+    const uint32_t bright = blend(count == 0 && !(state & kSpilled) ? ~0u : FBright[i], op);
+    if (dark == bright) {  // the pixel no longer depends on its picture
+      if (state & kSpilled) Unspill(i, y);
+      FState[i] = kColour;
+      FDark[i] = dark;
       return;
     }
-    LaySpilled(i, op, blend);
+    FDark[i] = dark;
+    FBright[i] = bright;
+    if (state & kSpilled) {
+      Append(i, op);
+    } else if (count < kInPlace) {
+      FPlaces[i * kInPlace + count] = op;
+      FState[i] = uint8_t(state + (1u << kCountShift));
+    } else {
+      Spill(i, y, op);
+    }
   }
 
   // Rows first .. first + rows - 1 of the frame, from the two pictures.
@@ -103,95 +117,150 @@ class TPixelChains {
     }
   }
 
-  // For tests and measurements: the longest list, and how many pixels overflow.
-  int32_t LongestList() const;
-  size_t SpilledPixels() const { return FSpillLists.size() - FFreeSpills.size(); }
+  // For tests and measurements: the longest list, and how many chunks the pool holds.
+  size_t LongestList() const {
+    size_t longest = 0;
+    for (size_t i = 0; i < FState.size(); ++i) longest = std::max(longest, Length(i));
+    return longest;
+  }
+  size_t PoolChunks() const { return FChunks.size(); }
 
  private:
-  enum : uint8_t { kOld = 0, kNew = 1, kColour = 2 };
-  static constexpr uint32_t kNoSpill = 0xFFFFFFFFu;
+  // A state is the pixel's source in the low two bits, its count of blends in place above them,
+  // and whether its list has moved to the pool in the top bit.
+  enum : uint8_t { kOld = 0, kNew = 1, kColour = 2, kSourceBits = 3, kCountShift = 2 };
+  static constexpr uint8_t kSpilled = 0x80;
+  static_assert(kInPlace < 32, "the count must fit below the top bit");
+  static constexpr uint32_t kNoChunk = 0xFFFFFFFFu;
+  static constexpr uint32_t kChunkOps = 30;
+
+  struct Chunk {
+    Op ops[kChunkOps];
+    uint32_t count;
+    uint32_t next;
+  };
+  // Where a spilled pixel's list is: its first and last chunk, kept in its places.
+  struct Spilled {
+    uint32_t head, tail;
+  };
+  static_assert(sizeof(Op) * kInPlace >= sizeof(Spilled), "a pixel's places hold its chunks");
 
   size_t Index(int32_t x, int32_t y) const { return size_t(y) * size_t(FWidth) + size_t(x); }
+  Spilled SpilledAt(size_t i) const {
+    Spilled at;
+    std::memcpy(&at, &FPlaces[i * kInPlace], sizeof at);
+    return at;
+  }
+  void SetSpilledAt(size_t i, const Spilled& at) {
+    std::memcpy(&FPlaces[i * kInPlace], &at, sizeof at);
+  }
+
+  uint32_t NewChunk() {
+    uint32_t c = FFreeChunk;
+    if (c != kNoChunk) {
+      FFreeChunk = FChunks[c].next;
+    } else {
+      c = uint32_t(FChunks.size());
+      FChunks.emplace_back();
+    }
+    FChunks[c].count = 0;
+    FChunks[c].next = kNoChunk;
+    return c;
+  }
+
+  // The list in place, and the blend after it, move to the pool.
+  void Spill(size_t i, int32_t y, Op op) {
+    const uint32_t c = NewChunk();
+    Chunk& chunk = FChunks[c];
+    std::copy(&FPlaces[i * kInPlace], &FPlaces[i * kInPlace] + kInPlace, chunk.ops);
+    chunk.ops[kInPlace] = op;
+    chunk.count = kInPlace + 1;
+    SetSpilledAt(i, {c, c});
+    FState[i] = uint8_t((FState[i] & kSourceBits) | kSpilled);
+    ++FRowSpills[size_t(y)];
+  }
+
+  void Append(size_t i, Op op) {
+    Spilled at = SpilledAt(i);
+    if (FChunks[at.tail].count == kChunkOps) {
+      const uint32_t c = NewChunk();
+      FChunks[at.tail].next = c;
+      at.tail = c;
+      SetSpilledAt(i, at);
+    }
+    Chunk& tail = FChunks[at.tail];
+    tail.ops[tail.count++] = op;
+  }
+
+  // The pixel's chunks go back to the pool; its state is for the caller to set.
+  void Unspill(size_t i, int32_t y) {
+    const Spilled at = SpilledAt(i);
+    FChunks[at.tail].next = FFreeChunk;
+    FFreeChunk = at.head;
+    FState[i] &= uint8_t(~kSpilled);
+    --FRowSpills[size_t(y)];
+  }
+
+  size_t Length(size_t i) const {
+    const uint8_t state = FState[i];
+    if (!(state & kSpilled)) return state == kColour ? 0 : state >> kCountShift;
+    size_t n = 0;
+    for (uint32_t c = SpilledAt(i).head; c != kNoChunk; c = FChunks[c].next) n += FChunks[c].count;
+    return n;
+  }
 
   template <class Blend>
   uint32_t Replay(size_t i, uint32_t pixel, const Blend& blend) const {
-    const Op* ops = &FOps[i * kInPlace];
-    const uint32_t count = FCount[i];
-    for (uint32_t k = 0; k < count; ++k) pixel = blend(pixel, ops[k]);
-    if (FSpill[i] != kNoSpill) {
-      for (const Op op : FSpillLists[FSpill[i]]) pixel = blend(pixel, op);
+    const uint8_t state = FState[i];
+    if (!(state & kSpilled)) {
+      const Op* ops = &FPlaces[i * kInPlace];
+      const uint32_t count = state >> kCountShift;
+      for (uint32_t k = 0; k < count; ++k) pixel = blend(pixel, ops[k]);
+      return pixel;
+    }
+    for (uint32_t c = SpilledAt(i).head; c != kNoChunk; c = FChunks[c].next) {
+      const Chunk& chunk = FChunks[c];
+      for (uint32_t k = 0; k < chunk.count; ++k) pixel = blend(pixel, chunk.ops[k]);
     }
     return pixel;
-  }
-
-  // A pixel whose list no longer depends on its picture becomes the list's colour.
-  template <class Blend>
-  void Settle(size_t i, const Blend& blend) {
-    const uint32_t dark = Replay(i, 0u, blend), bright = Replay(i, 0xFFFFFFFFu, blend);
-    if (dark != bright) return;
-    FSource[i] = kColour;
-    FColour[i] = dark;
-    FCount[i] = 0;
-    if (FSpill[i] != kNoSpill) ReleaseSpill(i);
-  }
-
-  template <class Blend>
-  void LaySpilled(size_t i, Op op, const Blend& blend) {
-    if (FSpill[i] == kNoSpill) {
-      if (FFreeSpills.empty()) {
-        FSpill[i] = uint32_t(FSpillLists.size());
-        FSpillLists.emplace_back();
-      } else {
-        FSpill[i] = FFreeSpills.back();
-        FFreeSpills.pop_back();
-      }
-    }
-    std::vector<Op>& list = FSpillLists[FSpill[i]];
-    list.push_back(op);
-    const size_t length = list.size() + kInPlace;
-    if ((length & (length - 1)) == 0) Settle(i, blend);
-  }
-
-  void ReleaseSpill(size_t i) {
-    FSpillLists[FSpill[i]].clear();
-    FFreeSpills.push_back(FSpill[i]);
-    FSpill[i] = kNoSpill;
   }
 
   template <class Blend>
   void ComposeRow(const uint32_t* old_row, const uint32_t* new_row, uint32_t* out, int32_t y,
                   const Blend& blend) const {
     const size_t row = Index(0, y);
-    const uint8_t* source = &FSource[row];
-    const uint8_t* count = &FCount[row];
-    const uint32_t* colour = &FColour[row];
-    for (int32_t x = 0; x < FWidth; ++x) {
-      const uint32_t picked = source[x] == kOld ? old_row[x] : new_row[x];
-      uint32_t pixel = source[x] == kColour ? colour[x] : picked;
-      if (count[x] != 0) pixel = Replay(row + size_t(x), pixel, blend);
-      out[x] = pixel;
+    const uint8_t* state = &FState[row];
+    const uint32_t* colour = &FDark[row];
+    int32_t x = 0;
+    while (x < FWidth) {
+      // A run of bare pixels of one picture is copied as a block.
+      const uint8_t s = state[x];
+      if (s == kOld || s == kNew) {
+        int32_t end = x + 1;
+        while (end < FWidth && state[end] == s) ++end;
+        std::memcpy(out + x, (s == kOld ? old_row : new_row) + x, size_t(end - x) * 4);
+        x = end;
+        continue;
+      }
+      if (s == kColour) {
+        out[x] = colour[x];
+      } else {
+        const uint32_t* picture = (s & kSourceBits) == kOld ? old_row : new_row;
+        out[x] = Replay(row + size_t(x), picture[x], blend);
+      }
+      ++x;
     }
   }
 
   int32_t FWidth = 0;
   int32_t FHeight = 0;
-  std::vector<uint8_t> FSource;   // per pixel: kOld, kNew or kColour
-  std::vector<uint8_t> FCount;    // per pixel: blends in place
-  std::vector<uint32_t> FColour;  // per pixel: the colour of a kColour pixel
-  std::vector<Op> FOps;           // per pixel: kInPlace places for blends
-  // The overflow store: per pixel the index of its list of further blends, or kNoSpill.
-  std::vector<uint32_t> FSpill;
-  std::vector<std::vector<Op>> FSpillLists;
-  std::vector<uint32_t> FFreeSpills;
+  std::vector<uint8_t> FState;
+  // What the pixel's list makes of 0 and of 255 in every byte; the colour of a kColour pixel in
+  // FDark.
+  std::unique_ptr<uint32_t[]> FDark;
+  std::unique_ptr<uint32_t[]> FBright;
+  std::unique_ptr<Op[]> FPlaces;  // kInPlace per pixel
+  std::vector<Chunk> FChunks;
+  uint32_t FFreeChunk = kNoChunk;    // the first of the free chunks, linked by `next`
+  std::vector<uint32_t> FRowSpills;  // per row: pixels whose list is in the pool
 };
-
-template <class Op>
-int32_t TPixelChains<Op>::LongestList() const {
-  int32_t longest = 0;
-  for (size_t i = 0; i < FCount.size(); ++i) {
-    int32_t n = FCount[i];
-    if (FSpill[i] != kNoSpill) n += int32_t(FSpillLists[FSpill[i]].size());
-    longest = std::max(longest, n);
-  }
-  return longest;
-}
