@@ -103,6 +103,7 @@ class TMervoFireTransition::TChainPainter {
   void Cover(const TRegion& region) {
     const std::vector<TRegion::Span>& spans = region.Spans();
     if (fire_.FHeatPending) LayPendingHeatOutside(spans.data(), spans.data() + spans.size());
+    if (!fire_.FPendingStamps.empty()) LayPendingStampsOutside(spans);
     for (const TRegion::Span& span : spans) CoverRow(span.y, span.x0, span.x1);
   }
   void Cover(const TRect& area) {
@@ -139,25 +140,16 @@ class TMervoFireTransition::TChainPainter {
     fire_.FPendingCols = cols;
     fire_.FHeatPending = true;
   }
+  // The stamps of this frame are drawn onto the composed frame and kept, as the flame is.
   void Stamp(int32_t x, int32_t y) {
-    TBmp& stamp = *fire_.FCastBmp;
-    stamp.SetPixelFormat(TPixelFormat::pf32bit);  // as DrawAlpha sets it
-    TPixelChains<uint32_t>& chains = fire_.FStampChains;
-    // The part of the stamp inside the frame, as DrawAlpha clips it.
-    const int32_t sx0 = std::max(0, -x), sx1 = std::min(stamp.Width() - 1, chains.Width() - x - 1);
-    const int32_t sy0 = std::max(0, -y),
-                  sy1 = std::min(stamp.Height() - 1, chains.Height() - y - 1);
-    if (sx0 > sx1 || sy0 > sy1) return;
-    const TStampBlend blend;
-    for (int32_t sy = sy0; sy <= sy1; ++sy) {
-      const uint32_t* in = stamp.Row32(sy);
-      for (int32_t sx = sx0; sx <= sx1; ++sx) {
-        // A transparent stamp pixel only clears the fourth byte, which any blend before it has
-        // cleared already.
-        if ((in[sx] >> 24) == 0 && !chains.Bare(x + sx, y + sy)) continue;
-        chains.Lay(x + sx, y + sy, in[sx], blend);
-      }
-    }
+    if (!fire_.FPendingStamps.empty()) LayPendingStampsOutside({});
+    fire_.FFrameStamps.push_back({x, y});
+  }
+  // After the kind's frame: what the last frame kept and this one neither covered nor laid is
+  // laid now, and this frame's stamps are kept for the next.
+  void EndFrame() {
+    if (!fire_.FPendingStamps.empty()) LayPendingStampsOutside({});
+    std::swap(fire_.FPendingStamps, fire_.FFrameStamps);
   }
   void Band(int32_t x, int32_t y, uint8_t shade) {
     TPixelChains<uint8_t>& chains = fire_.FShadeChains;
@@ -170,6 +162,61 @@ class TMervoFireTransition::TChainPainter {
   void CoverRow(int32_t y, int32_t x0, int32_t x1) {
     fire_.FShadeChains.Cover(y, x0, x1);
     fire_.FStampChains.Cover(y, x0, x1);
+  }
+
+  // Calls run(x0, x1) for every run of columns 0 .. cols - 1 of row y outside the spans (of that
+  // row, sorted by column).
+  template <class Run>
+  static void ForEachUncovered(const TRegion::Span* spans, const TRegion::Span* end, int32_t cols,
+                               const Run& run) {
+    int32_t x = 0;
+    for (; spans != end && x < cols; ++spans) {
+      const int32_t x0 = std::clamp(spans->x0, x, cols);
+      if (x0 > x) run(x, x0);
+      x = std::clamp(spans->x1, x, cols);
+    }
+    if (x < cols) run(x, cols);
+  }
+
+  // Lays the last frame's stamps, in order, wherever the spans (sorted by row, then column) do
+  // not cover.
+  void LayPendingStampsOutside(const std::vector<TRegion::Span>& spans) {
+    TPixelChains<uint32_t>& chains = fire_.FStampChains;
+    const int32_t h = chains.Height();
+    // The first span of every row, and one past the last of the last row.
+    std::vector<uint32_t>& first = fire_.FRowSpans;
+    first.assign(size_t(h) + 1, 0);  // sized by the run's first frame
+    size_t k = 0;
+    for (int32_t y = 0; y <= h; ++y) {
+      while (k < spans.size() && spans[k].y < y) ++k;
+      first[size_t(y)] = uint32_t(k);
+    }
+    TBmp& stamp = *fire_.FCastBmp;
+    stamp.SetPixelFormat(TPixelFormat::pf32bit);  // as DrawAlpha sets it
+    const TStampBlend blend;
+    for (const TPoint& at : fire_.FPendingStamps) {
+      // The part of the stamp inside the frame, as DrawAlpha clips it.
+      const int32_t sy0 = std::max(0, -at.y), sy1 = std::min(stamp.Height() - 1, h - at.y - 1);
+      const int32_t sx0 = std::max(0, -at.x);
+      const int32_t sx1 = std::min(stamp.Width() - 1, chains.Width() - at.x - 1);
+      if (sx0 > sx1) continue;
+      for (int32_t sy = sy0; sy <= sy1; ++sy) {
+        const int32_t y = at.y + sy;
+        const uint32_t* in = stamp.Row32(sy);
+        const TRegion::Span* row = spans.data() + first[size_t(y)];
+        const TRegion::Span* row_end = spans.data() + first[size_t(y) + 1];
+        ForEachUncovered(row, row_end, at.x + sx1 + 1, [&](int32_t x0, int32_t x1) {
+          for (int32_t x = std::max(x0, at.x + sx0); x < x1; ++x) {
+            const uint32_t pixel = in[x - at.x];
+            // A transparent stamp pixel only clears the fourth byte, which any blend before it
+            // has cleared already.
+            if ((pixel >> 24) == 0 && !chains.Bare(x, y)) continue;
+            chains.Lay(x, y, pixel, blend);
+          }
+        });
+      }
+    }
+    fire_.FPendingStamps.clear();
   }
 
   // Lays the pending flame wherever the spans (sorted by row, then column) do not cover.
@@ -186,13 +233,8 @@ class TMervoFireTransition::TChainPainter {
 
   // Row y of the pending flame, outside the spans of that row.
   void LayPendingHeatRow(int32_t y, const TRegion::Span* spans, const TRegion::Span* end) {
-    const int32_t cols = fire_.FPendingCols;
-    int32_t x = 0;
-    for (; spans != end && x < cols; ++spans) {
-      LayHeats(y, x, std::clamp(spans->x0, x, cols));
-      x = std::clamp(spans->x1, x, cols);
-    }
-    LayHeats(y, x, cols);
+    ForEachUncovered(spans, end, fire_.FPendingCols,
+                     [&](int32_t x0, int32_t x1) { LayHeats(y, x0, x1); });
   }
 
   void LayHeats(int32_t y, int32_t x0, int32_t x1) {

@@ -75,10 +75,13 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
   }
   TChainPainter paint(*this);
   (this->*kind->Lay)(paint, progress);
+  paint.EndFrame();
   if (!draw) return;
   switch (kind->Blend) {
     case TChainBlend::Stamp:
+      // The frame's own stamps are not in the chains: they are drawn over the composed frame.
       stamps.Compose(old_image, new_image, result, 0, h, TStampBlend{});
+      for (const TPoint& at : FPendingStamps) FCastBmp->DrawAlpha(at.x, at.y, result);
       break;
     case TChainBlend::Band:
       shades.Compose(old_image, new_image, result, 0, h, TBandBlend{});

@@ -179,4 +179,9 @@ class TMervoFireTransition : public TMervoCustomTransition {
   int32_t FPendingRows = 0;
   int32_t FPendingCols = 0;
   bool FHeatPending = false;
+  // The same for the stamps: the top-left corners of the last frame's, in order, and of this
+  // frame's as it lays them.
+  std::vector<TPoint> FPendingStamps;
+  std::vector<TPoint> FFrameStamps;
+  std::vector<uint32_t> FRowSpans;  // per row: the first span of the cover in that row
 };
