@@ -25,13 +25,16 @@ const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
   using T = TMervoFireTransition;
   using B = TChainBlend;
   static const Kind kKinds[7] = {
-      {&T::PrepareCircle, &T::RenderBurning<&T::BurnCircle>, &T::BurnCircle, B::Stamp},
-      {&T::PrepareBurningCenter, &T::RenderBurning<&T::BurnCenter>, &T::BurnCenter, B::Band},
-      {&T::PrepareBurningCenter2, &T::RenderBurning<&T::BurnCenter2>, &T::BurnCenter2, B::Flame},
-      {&T::PrepareBurningPage, &T::RenderBurningPage, nullptr, B::None},
-      {&T::PrepareBurningPage2, &T::RenderBurning<&T::BurnPage2>, &T::BurnPage2, B::Flame},
-      {&T::PrepareRealFire, &T::RenderBurning<&T::BurnRealFire>, &T::BurnRealFire, B::Flame},
-      {&T::PrepareRotation, &T::RenderRotation, nullptr, B::None},
+      {&T::PrepareCircle, &T::RenderBurning<&T::BurnCircle>, &T::BurnCircle, B::Stamp, nullptr},
+      {&T::PrepareBurningCenter, &T::RenderBurning<&T::BurnCenter>, &T::BurnCenter, B::Band,
+       nullptr},
+      {&T::PrepareBurningCenter2, &T::RenderBurning<&T::BurnCenter2>, &T::BurnCenter2, B::Flame,
+       nullptr},
+      {&T::PrepareBurningPage, &T::RenderBurningPage, nullptr, B::None, &T::MomentBurningPage},
+      {&T::PrepareBurningPage2, &T::RenderBurning<&T::BurnPage2>, &T::BurnPage2, B::Flame, nullptr},
+      {&T::PrepareRealFire, &T::RenderBurning<&T::BurnRealFire>, &T::BurnRealFire, B::Flame,
+       nullptr},
+      {&T::PrepareRotation, &T::RenderRotation, nullptr, B::None, nullptr},
   };
   // Any other Mode draws nothing: the result keeps the old picture.
   if (mode < 0 || mode >= 7) return nullptr;
@@ -39,7 +42,13 @@ const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
 }
 
 TMervoCustomTransition::TMomentWay TMervoFireTransition::MomentWay() const {
-  // Every kind steps on: the burning ones through their chains.
+  // Every kind steps on, the burning ones through their chains; but a flame whose cold cells
+  // are not black blends every pixel of every frame, and the chains of the pixels nothing covers
+  // would grow with the run: such a run is replayed instead (exact, at a replay's cost).
+  const Kind* kind = FindKind(Settings().Mode);
+  if (kind && kind->Blend == TChainBlend::Flame && !FFlame->LeavesPixel(0)) {
+    return TMomentWay::Replay;
+  }
   return TMomentWay::StepOn;
 }
 
@@ -60,8 +69,13 @@ void TMervoFireTransition::RenderBurning(TBitmap&, TBitmap& new_image, TBitmap& 
 void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                         uint8_t progress, bool draw) {
   const Kind* kind = FindKind(Settings().Mode);
-  if (!kind || !kind->Lay) {
-    if (kind) (this->*kind->Render)(old_image, new_image, result, progress);
+  if (!kind) return;
+  if (kind->Moment) {
+    (this->*kind->Moment)(old_image, new_image, result, progress, draw);
+    return;
+  }
+  if (!kind->Lay) {
+    (this->*kind->Render)(old_image, new_image, result, progress);
     return;
   }
   // The chains are made by the run's first frame, so that a run between stills has none.
@@ -69,7 +83,12 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
   TPixelChains<uint8_t>& shades = FShadeChains;
   TPixelChains<uint32_t>& stamps = FStampChains;
   if (kind->Blend == TChainBlend::Stamp) {
-    if (!stamps.Started()) stamps.Start(w, h);
+    if (!stamps.Started()) {
+      stamps.Start(w, h);
+      FPendingStamps.reserve(size_t(FPointCount));
+      FFrameStamps.reserve(size_t(FPointCount));
+      FRowSpans.reserve(size_t(h) + 1);
+    }
   } else if (!shades.Started()) {
     shades.Start(w, h);
   }
@@ -228,10 +247,8 @@ void TMervoFireTransition::BurnCenter2(Paint& paint, int32_t progress) {
 
 // ---- 3 "Burning Page" ----
 
-void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_image,
-                                             TBitmap& result, int32_t progress) {
+void TMervoFireTransition::StepBurningPageFlame(int32_t w, int32_t h, int32_t progress) {
   if (progress < 200) {
-    const int32_t w = old_image.Width(), h = old_image.Height();
     for (int32_t n = 0; n <= w; ++n) {
       const int32_t x = rtl::Random(w);
       const int32_t y = rtl::Random(h);
@@ -240,6 +257,11 @@ void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_im
     }
   }
   FFlame->Step();
+}
+
+void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_image,
+                                             TBitmap& result, int32_t progress) {
+  StepBurningPageFlame(old_image.Width(), old_image.Height(), progress);
   // The cross-fade and the flame over it, a band of rows at a time: the flame is laid over each
   // band while the band is still in the cache, rather than in a second pass over the frame. The
   // flame does not read the frame, so its step may come first.
@@ -248,6 +270,38 @@ void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_im
     FFlame->DrawOntoRows(result, first, kBandRows);
   }
   result.Changed();
+}
+
+void TMervoFireTransition::MomentBurningPage(TBitmap& old_image, TBitmap& new_image,
+                                             TBitmap& result, int32_t progress, bool draw) {
+  // The cross-fade keeps the fourth byte the result had: the old picture's, or 0 where the
+  // flame has ever burnt (any cell that is not black clears it). Which pixels have burnt is
+  // kept, so that the fourth byte comes from the moment's old picture.
+  const int32_t w = result.Width(), h = result.Height();
+  FBurnt.resize(size_t(w) * size_t(h));  // sized, all 0, by the run's first frame
+  StepBurningPageFlame(w, h, progress);
+  TFlame& flame = *FFlame;
+  const int32_t rows = flame.Buffer() ? std::min(flame.Height(), h) : 0;
+  const int32_t cols = std::min(flame.Width(), w);
+  for (int32_t first = 0; draw && first < h; first += kBandRows) {
+    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
+    for (int32_t y = first; y < std::min(first + kBandRows, h); ++y) {
+      const uint32_t* old_row = old_image.Row32(y);
+      const uint8_t* burnt = &FBurnt[size_t(y) * size_t(w)];
+      uint32_t* out = result.Row32(y);
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t fourth = burnt[x] ? 0 : old_row[x] & 0xFF000000u;
+        out[x] = (out[x] & 0x00FFFFFFu) | fourth;
+      }
+    }
+    FFlame->DrawOntoRows(result, first, kBandRows);
+  }
+  for (int32_t y = 0; y < rows; ++y) {
+    const uint8_t* heat = flame.Buffer()->ScanLine(y);
+    uint8_t* burnt = &FBurnt[size_t(y) * size_t(w)];
+    for (int32_t x = 0; x < cols; ++x) burnt[x] |= uint8_t(!flame.LeavesPixel(heat[x]));
+  }
+  if (draw) result.Changed();
 }
 
 // ---- 4 "Burning page 2" ----

@@ -88,6 +88,10 @@ class TMervoFireTransition : public TMervoCustomTransition {
     // kind that draws each frame afresh, which steps on with RenderFrame.
     void (TMervoFireTransition::*Lay)(TChainPainter& paint, int32_t progress);
     TChainBlend Blend;
+    // For a kind that draws afresh but needs a frame of its own between moving pictures, that
+    // frame; nullptr where RenderFrame or the chains serve.
+    void (TMervoFireTransition::*Moment)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress, bool draw);
   };
   // The kind of a Mode, or nullptr for a Mode that draws nothing.
   static const Kind* FindKind(int32_t mode);
@@ -120,6 +124,10 @@ class TMervoFireTransition : public TMervoCustomTransition {
   template <void (TMervoFireTransition::*Burn)(TFramePainter&, int32_t)>
   void RenderBurning(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
   void RenderBurningPage(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void MomentBurningPage(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                         bool draw);
+  // The seeds of "Burning Page" (until 200) and the flame's step.
+  void StepBurningPageFlame(int32_t w, int32_t h, int32_t progress);
   void RenderRotation(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
 
   // The frames of the burning kinds, against either painter.
@@ -182,6 +190,8 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // The same for the stamps: the top-left corners of the last frame's, in order, and of this
   // frame's as it lays them.
   std::vector<TPoint> FPendingStamps;
+  // "Burning Page": per pixel, whether the flame has ever burnt it (cleared its fourth byte).
+  std::vector<uint8_t> FBurnt;
   std::vector<TPoint> FFrameStamps;
   std::vector<uint32_t> FRowSpans;  // per row: the first span of the cover in that row
 };
