@@ -19,16 +19,36 @@
 // ---- the blends of the chains: each the per-pixel arithmetic of the drawing call it stands
 // for, on a pixel in the row layout (blue low) ----
 
-// A flame cell of some heat, as TFlame::DrawOnto lays it.
+// A flame cell of some heat, as TFlame::DrawOnto lays it, as many times over as the blend's top
+// byte plus one. Only cold cells repeat: where the palette's coldest colour is not black, every
+// pixel nothing covers gets one each frame. Such a cell multiplies each colour byte by 255 / 256,
+// rounding down, which takes one off any byte above 0: n of them take off n, down to 0.
 struct TFlameBlend {
   const TFlame* flame;
-  uint32_t operator()(uint32_t pixel, uint8_t heat) const { return flame->BlendPixel(pixel, heat); }
+  uint32_t operator()(uint32_t pixel, uint16_t blend) const {
+    const uint8_t heat = uint8_t(blend);
+    const uint32_t times = uint32_t(blend >> 8) + 1;
+    if (times == 1) return flame->BlendPixel(pixel, heat);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t byte = (pixel >> shift) & 0xFF;
+      out |= (byte > times ? byte - times : 0) << shift;
+    }
+    return out;  // the fourth byte cleared, as by every cell that is not black
+  }
+  // A cold cell laid over a run of cold cells lengthens the run.
+  static bool Merge(uint16_t& last, uint16_t blend) {
+    if (blend != 0 || (last & 0xFF) != 0 || (last >> 8) == 0xFF) return false;
+    last = uint16_t(last + 0x100);
+    return true;
+  }
 };
 
 // bmp::BlendPixel with the fire colour of a shade: every byte b becomes (b * k + n * c) >> 8,
 // k the colour's top byte, n = 255 - k, c the colour's byte for b (for the fourth byte, k).
 // Two bytes at a time in 16-bit halves; b * k + n * c <= 255 * 255 leaves no carry.
 struct TBandBlend {
+  static bool Merge(uint8_t&, uint8_t) { return false; }
   struct Shade {
     uint32_t kept;          // k
     uint32_t blue_red;      // n * c of bytes 0 and 2
@@ -58,6 +78,7 @@ struct TBandBlend {
 // bmp::DrawAlpha of one stamp pixel s: each colour byte d becomes (d * (257 - w) + s * w) >> 8
 // with w = the fourth byte of s + 1; the fourth byte becomes 0.
 struct TStampBlend {
+  static bool Merge(uint32_t&, uint32_t) { return false; }
   uint32_t operator()(uint32_t d, uint32_t s) const {
     const uint32_t w = (s >> 24) + 1;
     const uint32_t rb = (((d & 0xFF00FFu) * (257 - w) + (s & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
@@ -129,8 +150,8 @@ class TMervoFireTransition::TChainPainter {
     if (fire_.FHeatPending) LayPendingHeatOutside(nullptr, nullptr);
     TFlame& flame = *fire_.FFlame;
     if (!flame.Buffer()) return;
-    const int32_t rows = std::min(flame.Height(), fire_.FShadeChains.Height());
-    const int32_t cols = std::min(flame.Width(), fire_.FShadeChains.Width());
+    const int32_t rows = std::min(flame.Height(), fire_.FHeatChains.Height());
+    const int32_t cols = std::min(flame.Width(), fire_.FHeatChains.Width());
     fire_.FPendingHeat.resize(size_t(rows) * size_t(cols));  // sized by the run's first frame
     for (int32_t y = 0; y < rows; ++y) {
       std::memcpy(&fire_.FPendingHeat[size_t(y) * size_t(cols)], flame.Buffer()->ScanLine(y),
@@ -161,6 +182,7 @@ class TMervoFireTransition::TChainPainter {
   // Only the chains of the run's kind are started; the other's cover nothing.
   void CoverRow(int32_t y, int32_t x0, int32_t x1) {
     fire_.FShadeChains.Cover(y, x0, x1);
+    fire_.FHeatChains.Cover(y, x0, x1);
     fire_.FStampChains.Cover(y, x0, x1);
   }
 
@@ -239,7 +261,7 @@ class TMervoFireTransition::TChainPainter {
 
   void LayHeats(int32_t y, int32_t x0, int32_t x1) {
     const TFlame& flame = *fire_.FFlame;
-    TPixelChains<uint8_t>& chains = fire_.FShadeChains;
+    TPixelChains<uint16_t>& chains = fire_.FHeatChains;
     const TFlameBlend blend{&flame};
     const uint8_t* heat = &fire_.FPendingHeat[size_t(y) * size_t(fire_.FPendingCols)];
     const bool cold_is_clear = flame.LeavesPixel(0);
@@ -254,7 +276,7 @@ class TMervoFireTransition::TChainPainter {
     }
     for (; x < x1; ++x) LayHeat(chains, x, y, heat[x], blend);
   }
-  static void LayHeat(TPixelChains<uint8_t>& chains, int32_t x, int32_t y, uint8_t heat,
+  static void LayHeat(TPixelChains<uint16_t>& chains, int32_t x, int32_t y, uint8_t heat,
                       const TFlameBlend& blend) {
     if (!blend.flame->LeavesPixel(heat)) chains.Lay(x, y, heat, blend);
   }

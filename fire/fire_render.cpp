@@ -42,13 +42,7 @@ const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
 }
 
 TMervoCustomTransition::TMomentWay TMervoFireTransition::MomentWay() const {
-  // Every kind steps on, the burning ones through their chains; but a flame whose cold cells
-  // are not black blends every pixel of every frame, and the chains of the pixels nothing covers
-  // would grow with the run: such a run is replayed instead (exact, at a replay's cost).
-  const Kind* kind = FindKind(Settings().Mode);
-  if (kind && kind->Blend == TChainBlend::Flame && !FFlame->LeavesPixel(0)) {
-    return TMomentWay::Replay;
-  }
+  // Every kind steps on, the burning ones through their chains.
   return TMomentWay::StepOn;
 }
 
@@ -81,6 +75,7 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
   // The chains are made by the run's first frame, so that a run between stills has none.
   const int32_t w = result.Width(), h = result.Height();
   TPixelChains<uint8_t>& shades = FShadeChains;
+  TPixelChains<uint16_t>& heats = FHeatChains;
   TPixelChains<uint32_t>& stamps = FStampChains;
   if (kind->Blend == TChainBlend::Stamp) {
     if (!stamps.Started()) {
@@ -89,6 +84,8 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
       FFrameStamps.reserve(size_t(FPointCount));
       FRowSpans.reserve(size_t(h) + 1);
     }
+  } else if (kind->Blend == TChainBlend::Flame) {
+    if (!heats.Started()) heats.Start(w, h);
   } else if (!shades.Started()) {
     shades.Start(w, h);
   }
@@ -109,7 +106,7 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
       // The frame's own flame is not in the chains: it is laid over each band of rows just
       // composed, as the run between stills does.
       for (int32_t first = 0; first < h; first += kBandRows) {
-        shades.Compose(old_image, new_image, result, first, kBandRows, TFlameBlend{FFlame.get()});
+        heats.Compose(old_image, new_image, result, first, kBandRows, TFlameBlend{FFlame.get()});
         if (FHeatPending) FFlame->DrawOntoRows(result, first, kBandRows);
       }
       break;

@@ -69,6 +69,7 @@ class TMervoFireTransition : public TMervoCustomTransition {
   TFlame& Flame() { return *FFlame; }
   // The chains of a run between moving pictures (empty until its first frame).
   const TPixelChains<uint8_t>& ShadeChains() const { return FShadeChains; }
+  const TPixelChains<uint16_t>& HeatChains() const { return FHeatChains; }
   const TPixelChains<uint32_t>& StampChains() const { return FStampChains; }
 
  private:
@@ -177,9 +178,10 @@ class TMervoFireTransition : public TMervoCustomTransition {
   TRegion FClip;                 // the polygon or holes a picture is drawn through
   TRegion FHole;                 // one hole, before it joins FClip
 
-  // Between moving pictures only: the frame without its pixels, of the band's shades or the
-  // flame's heats, or of the stamps' pixels.
+  // Between moving pictures only: the frame without its pixels, of the band's shades, of the
+  // flame's heats (with runs of cold cells), or of the stamps' pixels.
   TPixelChains<uint8_t> FShadeChains;
+  TPixelChains<uint16_t> FHeatChains;
   TPixelChains<uint32_t> FStampChains;
   // The flame of the last frame, not yet laid into the chains: it is drawn straight onto the
   // composed frame, and laid by the next frame only where that frame does not cover.

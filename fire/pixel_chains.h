@@ -20,7 +20,8 @@
 // pixel nothing covers) moves to chunks of a pool that grows as it must and is reused.
 //
 // `Op` is what one blend is stored as; the `blend` arguments apply one to a pixel in the row
-// layout: uint32_t blend(uint32_t pixel, Op op).
+// layout, uint32_t blend(uint32_t pixel, Op op), and may fold a blend into the last one of a
+// list (a run of the same blend, say), bool blend.Merge(Op& last, Op op).
 #pragma once
 
 #include <algorithm>
@@ -48,7 +49,7 @@ class TPixelChains {
     FBright.reset(new uint32_t[n]);
     FPlaces.reset(new Op[n * kInPlace]);
     FChunks.clear();
-    FChunks.reserve(n / 64 + 16);
+    FChunks.reserve(n / 16 + 16);  // address space only, until used
     FFreeChunk = kNoChunk;
     FRowSpills.assign(size_t(height), 0);
   }
@@ -97,6 +98,7 @@ class TPixelChains {
     }
     FDark[i] = dark;
     FBright[i] = bright;
+    if (Op* last = LastOp(i); last && blend.Merge(*last, op)) return;
     if (state & kSpilled) {
       Append(i, op);
     } else if (count < kInPlace) {
@@ -124,6 +126,7 @@ class TPixelChains {
     return longest;
   }
   size_t PoolChunks() const { return FChunks.size(); }
+  size_t PoolCapacity() const { return FChunks.capacity(); }
 
  private:
   // A state is the pixel's source in the low two bits, its count of blends in place above them,
@@ -153,6 +156,17 @@ class TPixelChains {
   }
   void SetSpilledAt(size_t i, const Spilled& at) {
     std::memcpy(&FPlaces[i * kInPlace], &at, sizeof at);
+  }
+
+  // The last blend of the pixel's list, or nullptr for an empty one.
+  Op* LastOp(size_t i) {
+    const uint8_t state = FState[i];
+    if (state & kSpilled) {
+      Chunk& tail = FChunks[SpilledAt(i).tail];
+      return &tail.ops[tail.count - 1];
+    }
+    const uint32_t count = state >> kCountShift;
+    return count == 0 ? nullptr : &FPlaces[i * kInPlace + count - 1];
   }
 
   uint32_t NewChunk() {

@@ -175,22 +175,31 @@ TEST(FireMoments, ALongRunOfFaintStampsMovesListsToThePoolAndStaysExact) {
   EXPECT_GT(run->transition.StampChains().LongestList(), 8u);
 }
 
-TEST(FireMoments, FramesAfterTheFirstAllocateNothing) {
+TEST(FireMoments, FramesAfterTheFirstAllocateNothingWhileThePoolHasRoom) {
   for (const Setting& setting : kSettings) {
     SCOPED_TRACE(setting.name);
-    // The stamps of "Circle" pile up lists that the pool grows for as the run needs.
-    if (setting.mode == 0) continue;
     std::vector<int32_t> elapsed;
     for (int32_t p = 0; p <= 255; p += 5) elapsed.push_back(p);
     MomentCase c(setting, 160, 90, elapsed);
     const auto run = c.StartRun();
-    // A flame that blends even its cold cells is replayed by the host (see the next test).
-    if (run->transition.MomentWay() != TMervoCustomTransition::TMomentWay::StepOn) continue;
     Picture stage(160, 90);
     c.StepTo(*run, 1, stage);  // the first frame makes the chains
+    const TMervoFireTransition& t = run->transition;
+    auto capacity = [&t] {
+      return t.StampChains().PoolCapacity() + t.ShadeChains().PoolCapacity() +
+             t.HeatChains().PoolCapacity();
+    };
+    const size_t room = capacity();
     const long before = testhost::AllocationCount();
     c.StepTo(*run, c.Steps() - 1, stage);
-    EXPECT_EQ(testhost::AllocationCount() - before, 0);
+    // Long lists of faint blends (the rims of stamps large for their frame, a flame whose cold
+    // cells blend) may outgrow the pool's first room; it then grows, and only then does a frame
+    // allocate.
+    if (capacity() == room) {
+      EXPECT_EQ(testhost::AllocationCount() - before, 0);
+    } else {
+      EXPECT_TRUE(setting.mode == 0 || setting.start != 0);
+    }
   }
 }
 
@@ -198,24 +207,23 @@ TEST(FireMoments, FramesAfterTheFirstAllocateNothing) {
 
 namespace {
 
-TEST(FireMoments, AFlameWhoseColdCellsBlendIsReplayedAndTheOthersStepOn) {
-  // Cold cells of a colour other than black darken every pixel a little every frame, so that
-  // every pixel nothing covers would keep a list as long as the run.
-  struct Case {
-    Setting setting;
-    bool steps_on;
-  };
-  const Case cases[] = {
-      {{"Real Fire", 5}, true},
-      {{"Real Fire, from yellow to black", 5, 0, 0x0000FFFF, 0}, true},
-      {{"Real Fire, cold cells dark red", 5, 0, 0x00FFFFFF, 0x000000FF}, false},
-      {{"Burning page 2, cold cells dark red", 4, 0, 0x00FFFFFF, 0x000000FF}, false},
-      {{"Circle", 0, 0, 0x00FFFFFF, 0x000000FF}, true},
-  };
-  for (const Case& c : cases) {
-    MomentCase run_case(c.setting, 32, 20, ShortRun());
-    const auto run = run_case.StartRun();
-    EXPECT_EQ(run->transition.StepsWithMoments(), c.steps_on) << c.setting.name;
+TEST(FireMoments, ColdCellsThatBlendEveryFrameKeepTheListsShort) {
+  // Where the coldest flame colour is not black, every pixel nothing covers takes a cold cell
+  // every frame; those fold into one blend per run, so a list grows with the flames that pass,
+  // not with the run.
+  std::vector<int32_t> elapsed;
+  for (int32_t p = 0; p <= 255; p += 4) elapsed.push_back(p);
+  for (const Setting& setting : {Setting{"Real Fire", 5, 0, 0x00FFFFFF, 0x000000FF},
+                                 Setting{"Burning page 2", 4, 0, 0x00FFFFFF, 0x000000FF}}) {
+    MomentCase c(setting, 64, 40, elapsed);
+    const auto run = c.StartRun();
+    EXPECT_TRUE(run->transition.StepsWithMoments()) << setting.name;
+    size_t longest = 0;
+    for (size_t k = 0; k < c.Steps(); ++k) {
+      EXPECT_SAME_PICTURE(c.StepTo(*run, k), c.StillsFrame(k)) << setting.name << " step " << k;
+      longest = std::max(longest, run->transition.HeatChains().LongestList());
+    }
+    EXPECT_LT(longest, c.Steps() * 3 / 4) << setting.name;  // one blend a frame without the runs
   }
 }
 
