@@ -273,30 +273,40 @@ void TMervoFireTransition::MomentBurningPage(TBitmap& old_image, TBitmap& new_im
                                              TBitmap& result, int32_t progress, bool draw) {
   // The cross-fade keeps the fourth byte the result had: the old picture's, or 0 where the
   // flame has ever burnt (any cell that is not black clears it). Which pixels have burnt is
-  // kept, so that the fourth byte comes from the moment's old picture.
+  // kept, as a mask of the fourth byte, so that the byte comes from the moment's old picture.
   const int32_t w = result.Width(), h = result.Height();
-  FBurnt.resize(size_t(w) * size_t(h));  // sized, all 0, by the run's first frame
+  FUnburnt.resize(size_t(w) * size_t(h), 0xFF000000u);  // sized by the run's first frame
   StepBurningPageFlame(w, h, progress);
   TFlame& flame = *FFlame;
   const int32_t rows = flame.Buffer() ? std::min(flame.Height(), h) : 0;
   const int32_t cols = std::min(flame.Width(), w);
-  for (int32_t first = 0; draw && first < h; first += kBandRows) {
-    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
-    for (int32_t y = first; y < std::min(first + kBandRows, h); ++y) {
-      const uint32_t* old_row = old_image.Row32(y);
-      const uint8_t* burnt = &FBurnt[size_t(y) * size_t(w)];
-      uint32_t* out = result.Row32(y);
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t fourth = burnt[x] ? 0 : old_row[x] & 0xFF000000u;
-        out[x] = (out[x] & 0x00FFFFFFu) | fourth;
+  // With the built-in colours only cold cells are black.
+  bool only_cold_is_black = flame.LeavesPixel(0);
+  for (int32_t heat = 1; heat < 256; ++heat)
+    only_cold_is_black &= !flame.LeavesPixel(uint8_t(heat));
+  for (int32_t first = 0; first < h; first += kBandRows) {
+    const int32_t last = std::min(first + kBandRows, h);
+    if (draw) {
+      bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
+      for (int32_t y = first; y < last; ++y) {
+        const uint32_t* old_row = old_image.Row32(y);
+        const uint32_t* unburnt = &FUnburnt[size_t(y) * size_t(w)];
+        uint32_t* out = result.Row32(y);
+        for (int32_t x = 0; x < w; ++x) out[x] = (out[x] & 0x00FFFFFFu) | (old_row[x] & unburnt[x]);
+      }
+      FFlame->DrawOntoRows(result, first, kBandRows);
+    }
+    for (int32_t y = first; y < std::min(last, rows); ++y) {
+      const uint8_t* heat = flame.Buffer()->ScanLine(y);
+      uint32_t* unburnt = &FUnburnt[size_t(y) * size_t(w)];
+      if (only_cold_is_black) {
+        for (int32_t x = 0; x < cols; ++x) unburnt[x] = heat[x] != 0 ? 0 : unburnt[x];
+      } else {
+        for (int32_t x = 0; x < cols; ++x) {
+          unburnt[x] = flame.LeavesPixel(heat[x]) ? unburnt[x] : 0;
+        }
       }
     }
-    FFlame->DrawOntoRows(result, first, kBandRows);
-  }
-  for (int32_t y = 0; y < rows; ++y) {
-    const uint8_t* heat = flame.Buffer()->ScanLine(y);
-    uint8_t* burnt = &FBurnt[size_t(y) * size_t(w)];
-    for (int32_t x = 0; x < cols; ++x) burnt[x] |= uint8_t(!flame.LeavesPixel(heat[x]));
   }
   if (draw) result.Changed();
 }

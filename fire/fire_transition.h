@@ -192,8 +192,9 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // The same for the stamps: the top-left corners of the last frame's, in order, and of this
   // frame's as it lays them.
   std::vector<TPoint> FPendingStamps;
-  // "Burning Page": per pixel, whether the flame has ever burnt it (cleared its fourth byte).
-  std::vector<uint8_t> FBurnt;
+  // "Burning Page": per pixel, 0 once the flame has burnt it (cleared its fourth byte), else
+  // the mask of the fourth byte.
+  std::vector<uint32_t> FUnburnt;
   std::vector<TPoint> FFrameStamps;
   std::vector<uint32_t> FRowSpans;  // per row: the first span of the cover in that row
 };
