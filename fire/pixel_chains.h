@@ -9,8 +9,8 @@
 // the bytes are those of a run that drew onto its frames between those two pictures.
 //
 // Every blend works on each byte of a pixel on its own, as x -> (x * w + c) >> 8 with w <= 256:
-// it never lowers a byte and moves it by at most as much as x moved. A list therefore maps each
-// byte monotonically, and once it takes 0 and 255 to the same value it takes every value there:
+// a larger byte never comes out smaller than a smaller one. A list therefore maps each byte
+// monotonically, and once it takes 0 and 255 to the same value it takes every value there to it:
 // its result no longer depends on the picture. The chains follow what a pixel's list makes of 0
 // and of 255 (its dark and bright ends) as blends are laid; when the two meet the pixel becomes
 // that colour, and later blends are applied to the colour at once. Strong blends (the flame's
