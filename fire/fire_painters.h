@@ -105,7 +105,8 @@ class TMervoFireTransition::TFramePainter {
   void Flame() { fire_.FFlame->DrawOnto(result_); }
   // The cast bitmap with its top-left corner at (x, y).
   void Stamp(int32_t x, int32_t y) { fire_.FCastBmp->DrawAlpha(x, y, result_); }
-  // One pixel of the charred band.
+  // The charred band along an outline, and one pixel of it.
+  void BurnOutline(const std::vector<TPoint>& outline) { fire_.BurnBand(*this, outline); }
   void Band(int32_t x, int32_t y, uint8_t shade) {
     bmp::BlendPixel(result_, x, y, FireColors[shade]);
   }
@@ -125,6 +126,7 @@ class TMervoFireTransition::TChainPainter {
     const std::vector<TRegion::Span>& spans = region.Spans();
     if (fire_.FHeatPending) LayPendingHeatOutside(spans.data(), spans.data() + spans.size());
     if (!fire_.FPendingStamps.empty()) LayPendingStampsOutside(spans);
+    if (fire_.FBandPending) LayPendingBandOutside(spans);
     for (const TRegion::Span& span : spans) CoverRow(span.y, span.x0, span.x1);
   }
   void Cover(const TRect& area) {
@@ -172,10 +174,12 @@ class TMervoFireTransition::TChainPainter {
     if (!fire_.FPendingStamps.empty()) LayPendingStampsOutside({});
     std::swap(fire_.FPendingStamps, fire_.FFrameStamps);
   }
-  void Band(int32_t x, int32_t y, uint8_t shade) {
-    TPixelChains<uint8_t>& chains = fire_.FShadeChains;
-    if (x < 0 || y < 0 || x >= chains.Width() || y >= chains.Height()) return;
-    chains.Lay(x, y, shade, TBandBlend{});
+  // The band of this frame too is drawn onto the composed frame, and laid by the next frame
+  // where that does not cover; it is kept as its outline and drawn again each time.
+  void BurnOutline(const std::vector<TPoint>& outline) {
+    if (fire_.FBandPending) LayPendingBandOutside({});
+    fire_.FBandOutline.assign(outline.begin(), outline.end());  // sized by the first frame
+    fire_.FBandPending = true;
   }
 
  private:
@@ -184,6 +188,18 @@ class TMervoFireTransition::TChainPainter {
     fire_.FShadeChains.Cover(y, x0, x1);
     fire_.FHeatChains.Cover(y, x0, x1);
     fire_.FStampChains.Cover(y, x0, x1);
+  }
+
+  // FRowSpans := the first of the spans (sorted by row, then column) in every row of a frame of
+  // `height` rows, and one past the last of the last row.
+  void IndexRows(const std::vector<TRegion::Span>& spans, int32_t height) {
+    std::vector<uint32_t>& first = fire_.FRowSpans;
+    first.assign(size_t(height) + 1, 0);  // sized by the run's first frame
+    size_t k = 0;
+    for (int32_t y = 0; y <= height; ++y) {
+      while (k < spans.size() && spans[k].y < y) ++k;
+      first[size_t(y)] = uint32_t(k);
+    }
   }
 
   // Calls run(x0, x1) for every run of columns 0 .. cols - 1 of row y outside the spans (of that
@@ -200,19 +216,43 @@ class TMervoFireTransition::TChainPainter {
     if (x < cols) run(x, cols);
   }
 
+  // What the band is drawn into when it is laid: the chains, outside a cover.
+  class TBandLayer {
+   public:
+    TBandLayer(TMervoFireTransition& fire, const std::vector<TRegion::Span>& spans)
+        : fire_(fire), spans_(spans) {}
+    const TBitmap& Result() const { return *fire_.FResultImage; }
+    void Band(int32_t x, int32_t y, uint8_t shade) {
+      TPixelChains<uint8_t>& chains = fire_.FShadeChains;
+      if (x < 0 || y < 0 || x >= chains.Width() || y >= chains.Height()) return;
+      const std::vector<uint32_t>& first = fire_.FRowSpans;
+      for (uint32_t s = first[size_t(y)]; s < first[size_t(y) + 1]; ++s) {
+        if (x >= spans_[s].x0 && x < spans_[s].x1) return;  // covered
+      }
+      chains.Lay(x, y, shade, TBandBlend{});
+    }
+
+   private:
+    TMervoFireTransition& fire_;
+    const std::vector<TRegion::Span>& spans_;
+  };
+
+  // Lays the last frame's band, in order, wherever the spans (sorted by row, then column) do
+  // not cover.
+  void LayPendingBandOutside(const std::vector<TRegion::Span>& spans) {
+    IndexRows(spans, fire_.FShadeChains.Height());
+    TBandLayer layer(fire_, spans);
+    fire_.BurnBand(layer, fire_.FBandOutline);
+    fire_.FBandPending = false;
+  }
+
   // Lays the last frame's stamps, in order, wherever the spans (sorted by row, then column) do
   // not cover.
   void LayPendingStampsOutside(const std::vector<TRegion::Span>& spans) {
     TPixelChains<uint32_t>& chains = fire_.FStampChains;
     const int32_t h = chains.Height();
-    // The first span of every row, and one past the last of the last row.
-    std::vector<uint32_t>& first = fire_.FRowSpans;
-    first.assign(size_t(h) + 1, 0);  // sized by the run's first frame
-    size_t k = 0;
-    for (int32_t y = 0; y <= h; ++y) {
-      while (k < spans.size() && spans[k].y < y) ++k;
-      first[size_t(y)] = uint32_t(k);
-    }
+    IndexRows(spans, h);
+    const std::vector<uint32_t>& first = fire_.FRowSpans;
     TBmp& stamp = *fire_.FCastBmp;
     stamp.SetPixelFormat(TPixelFormat::pf32bit);  // as DrawAlpha sets it
     const TStampBlend blend;

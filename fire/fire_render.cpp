@@ -88,6 +88,8 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
     if (!heats.Started()) heats.Start(w, h);
   } else if (!shades.Started()) {
     shades.Start(w, h);
+    FBandOutline.reserve(size_t(FPointCount));
+    FRowSpans.reserve(size_t(h) + 1);
   }
   TChainPainter paint(*this);
   (this->*kind->Lay)(paint, progress);
@@ -99,9 +101,13 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
       stamps.Compose(old_image, new_image, result, 0, h, TStampBlend{});
       for (const TPoint& at : FPendingStamps) FCastBmp->DrawAlpha(at.x, at.y, result);
       break;
-    case TChainBlend::Band:
+    case TChainBlend::Band: {
+      // As the stamps: the frame's own band is drawn over the composed frame.
       shades.Compose(old_image, new_image, result, 0, h, TBandBlend{});
+      TFramePainter frame(*this, new_image, result);
+      BurnBand(frame, FBandOutline);
       break;
+    }
     case TChainBlend::Flame:
       // The frame's own flame is not in the chains: it is laid over each band of rows just
       // composed, as the run between stills does.
@@ -190,15 +196,18 @@ void TMervoFireTransition::BurnCenter(Paint& paint, int32_t progress) {
     const TPoint& p = FPoints[size_t(i)];
     FOutline[size_t(i)] = {cx + int32_t((p.x * scale) / 255), cy + int32_t((p.y * scale) / 255)};
   }
+  SetPolygonClip(result, FOutline.data(), size_t(FPointCount));
+  paint.Cover(FClip);
+  paint.BurnOutline(FOutline);
+}
+
+template <class Paint>
+void TMervoFireTransition::BurnBand(Paint& paint, const std::vector<TPoint>& outline) {
   // The band's profile restarts every frame, so its jagged shape stays put while the outline
   // jitters.
   FRingIndex = 0;
-  SetPolygonClip(result, FOutline.data(), size_t(FPointCount));
-  paint.Cover(FClip);
   // The closing edge, from the last vertex back to the first, gets no band.
-  for (int32_t i = 1; i < FPointCount; ++i) {
-    BurnEdge(paint, FOutline[size_t(i) - 1], FOutline[size_t(i)]);
-  }
+  for (size_t i = 1; i < outline.size(); ++i) BurnEdge(paint, outline[i - 1], outline[i]);
 }
 
 template <class Paint>

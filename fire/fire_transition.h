@@ -154,7 +154,9 @@ class TMervoFireTransition : public TMervoCustomTransition {
   void SetPolygonClip(const TBitmap& result, const TPoint* points, size_t count);
   // Draws `image` onto the result through the polygon of the points (alternate filling).
   void ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points, size_t count);
-  // The charred band of one outline edge.
+  // The charred band along an outline, and of one of its edges.
+  template <class Paint>
+  void BurnBand(Paint& paint, const std::vector<TPoint>& outline);
   template <class Paint>
   void BurnEdge(Paint& paint, const TPoint& a, const TPoint& b);
   // Seeds the ring of one hole; `holes` is the union of all holes of this frame.
@@ -196,5 +198,8 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // the mask of the fourth byte.
   std::vector<uint32_t> FUnburnt;
   std::vector<TPoint> FFrameStamps;
+  // And for the band: the outline of the last frame's.
+  std::vector<TPoint> FBandOutline;
+  bool FBandPending = false;
   std::vector<uint32_t> FRowSpans;  // per row: the first span of the cover in that row
 };
