@@ -251,6 +251,11 @@ class TPixelChains {
       const uint8_t s = state[x];
       if (s == kOld || s == kNew) {
         int32_t end = x + 1;
+        const uint64_t eight_same = 0x0101010101010101ull * s;
+        for (uint64_t eight; end + 8 <= FWidth; end += 8) {
+          std::memcpy(&eight, state + end, sizeof eight);
+          if (eight != eight_same) break;
+        }
         while (end < FWidth && state[end] == s) ++end;
         std::memcpy(out + x, (s == kOld ? old_row : new_row) + x, size_t(end - x) * 4);
         x = end;
