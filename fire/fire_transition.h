@@ -14,9 +14,15 @@
 // a frame allocates nothing once the regions have warmed up.
 //
 // Kinds 0, 1, 2, 4 and 5 draw onto what their previous frame left. Each of their frames is
-// written once, against a painter: between stills the painter draws onto the result; between
-// moving pictures it lays the same covers and blends into per-pixel chains (pixel_chains.h),
-// from which each frame is composed with its moment's two pictures.
+// written once, against a painter (fire_painters.h): between stills the painter draws onto the
+// result; between moving pictures it lays the same covers and blends into per-pixel chains
+// (pixel_chains.h), from which each frame is composed with its moment's two pictures. The last
+// frame's own blends (flame, stamps or band) stay out of the chains: they are drawn over the
+// composed frame as between stills, and laid by the next frame only where it does not cover
+// them with the new picture, which is where most of them lie. The chains and what they keep are
+// made by a run's first frame between moving pictures; a run between stills has none. Every
+// kind thus steps on between moving pictures ("Burning Page" keeps which pixels have burnt,
+// since its cross-fade keeps the fourth byte the result had).
 #pragma once
 
 #include <array>
@@ -194,12 +200,12 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // The same for the stamps: the top-left corners of the last frame's, in order, and of this
   // frame's as it lays them.
   std::vector<TPoint> FPendingStamps;
-  // "Burning Page": per pixel, 0 once the flame has burnt it (cleared its fourth byte), else
-  // the mask of the fourth byte.
-  std::vector<uint32_t> FUnburnt;
   std::vector<TPoint> FFrameStamps;
   // And for the band: the outline of the last frame's.
   std::vector<TPoint> FBandOutline;
   bool FBandPending = false;
   std::vector<uint32_t> FRowSpans;  // per row: the first span of the cover in that row
+  // "Burning Page": per pixel, 0 once the flame has burnt it (cleared its fourth byte), else
+  // the mask of the fourth byte.
+  std::vector<uint32_t> FUnburnt;
 };
