@@ -72,38 +72,51 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
     (this->*kind->Render)(old_image, new_image, result, progress);
     return;
   }
-  // The chains are made by the run's first frame, so that a run between stills has none.
-  const int32_t w = result.Width(), h = result.Height();
-  TPixelChains<uint8_t>& shades = FShadeChains;
-  TPixelChains<uint16_t>& heats = FHeatChains;
-  TPixelChains<uint32_t>& stamps = FStampChains;
-  if (kind->Blend == TChainBlend::Stamp) {
-    if (!stamps.Started()) {
-      stamps.Start(w, h);
-      FPendingStamps.reserve(size_t(FPointCount));
-      FFrameStamps.reserve(size_t(FPointCount));
-      FRowSpans.reserve(size_t(h) + 1);
-    }
-  } else if (kind->Blend == TChainBlend::Flame) {
-    if (!heats.Started()) heats.Start(w, h);
-  } else if (!shades.Started()) {
-    shades.Start(w, h);
-    FBandOutline.reserve(size_t(FPointCount));
-    FRowSpans.reserve(size_t(h) + 1);
-  }
+  StartChains(kind->Blend, result.Width(), result.Height());
   TChainPainter paint(*this);
   (this->*kind->Lay)(paint, progress);
   paint.EndFrame();
-  if (!draw) return;
-  switch (kind->Blend) {
+  if (draw) ComposeChains(kind->Blend, old_image, new_image, result);
+}
+
+void TMervoFireTransition::StartChains(TChainBlend blend, int32_t w, int32_t h) {
+  // Made by the run's first frame, so that a run between stills has none; what the painter
+  // keeps from frame to frame gets its room here too.
+  switch (blend) {
+    case TChainBlend::Stamp:
+      if (FStampChains.Started()) return;
+      FStampChains.Start(w, h);
+      FPendingStamps.reserve(size_t(FPointCount));
+      FFrameStamps.reserve(size_t(FPointCount));
+      FRowSpans.reserve(size_t(h) + 1);
+      return;
+    case TChainBlend::Band:
+      if (FShadeChains.Started()) return;
+      FShadeChains.Start(w, h);
+      FBandOutline.reserve(size_t(FPointCount));
+      FRowSpans.reserve(size_t(h) + 1);
+      return;
+    case TChainBlend::Flame:
+      // The copy of the flame gets its room from the painter's Flame().
+      if (!FHeatChains.Started()) FHeatChains.Start(w, h);
+      return;
+    case TChainBlend::None:
+      return;
+  }
+}
+
+void TMervoFireTransition::ComposeChains(TChainBlend blend, TBitmap& old_image, TBitmap& new_image,
+                                         TBitmap& result) {
+  const int32_t h = result.Height();
+  switch (blend) {
     case TChainBlend::Stamp:
       // The frame's own stamps are not in the chains: they are drawn over the composed frame.
-      stamps.Compose(old_image, new_image, result, 0, h, TStampBlend{});
+      FStampChains.Compose(old_image, new_image, result, 0, h, TStampBlend{});
       for (const TPoint& at : FPendingStamps) FCastBmp->DrawAlpha(at.x, at.y, result);
       break;
     case TChainBlend::Band: {
       // As the stamps: the frame's own band is drawn over the composed frame.
-      shades.Compose(old_image, new_image, result, 0, h, TBandBlend{});
+      FShadeChains.Compose(old_image, new_image, result, 0, h, TBandBlend{});
       TFramePainter frame(*this, new_image, result);
       BurnBand(frame, FBandOutline);
       break;
@@ -112,7 +125,8 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
       // The frame's own flame is not in the chains: it is laid over each band of rows just
       // composed, as the run between stills does.
       for (int32_t first = 0; first < h; first += kBandRows) {
-        heats.Compose(old_image, new_image, result, first, kBandRows, TFlameBlend{FFlame.get()});
+        FHeatChains.Compose(old_image, new_image, result, first, kBandRows,
+                            TFlameBlend{FFlame.get()});
         if (FHeatPending) FFlame->DrawOntoRows(result, first, kBandRows);
       }
       break;

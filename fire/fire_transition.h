@@ -127,6 +127,11 @@ class TMervoFireTransition : public TMervoCustomTransition {
   void FillRingWidths(int32_t height);
   void PlaceFires(int32_t width, int32_t height);
 
+  // RenderMoment of the burning kinds: the chains made by the first frame, and a frame composed
+  // from them.
+  void StartChains(TChainBlend blend, int32_t w, int32_t h);
+  void ComposeChains(TChainBlend blend, TBitmap& old_image, TBitmap& new_image, TBitmap& result);
+
   // RenderFrame, by kind: the burning kinds through the painter that draws onto the result.
   template <void (TMervoFireTransition::*Burn)(TFramePainter&, int32_t)>
   void RenderBurning(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
