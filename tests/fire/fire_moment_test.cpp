@@ -161,15 +161,32 @@ TEST(FireMoments, EveryFrameIsTheStillsFrameOfItsMoment) {
   }
 }
 
+TEST(FireMoments, AProgressThatGoesBackShrinksTheCoversAndStaysExact) {
+  // A shrinking outline or hole leaves pixels that were covered outside the cover again.
+  for (const Setting& setting : kSettings) {
+    SCOPED_TRACE(setting.name);
+    MomentCase c(setting, 64, 40, {0, 60, 120, 90, 40, 41, 200, 150, 255, 10});
+    std::vector<Picture> expected;
+    for (size_t k = 0; k < c.Steps(); ++k) expected.push_back(c.StillsFrame(k));
+    // The generator is the process's: the run takes its draws after the stills runs.
+    const auto run = c.StartRun();
+    for (size_t k = 0; k < c.Steps(); ++k) {
+      EXPECT_SAME_PICTURE(c.StepTo(*run, k), expected[k]) << "step " << k;
+    }
+  }
+}
+
 TEST(FireMoments, ALongRunOfFaintStampsMovesListsToThePoolAndStaysExact) {
   // Many frames at small scales pile the faint rims of every vertex's stamp onto the same
   // pixels, more than a pixel holds in place.
   std::vector<int32_t> elapsed = {0};
   for (int32_t p = 1; p <= 40; ++p) elapsed.push_back(p);
   MomentCase c({"Circle", 0, 0, 0, 0, 60}, 120, 80, elapsed);
+  std::vector<Picture> expected;
+  for (size_t k = 0; k < c.Steps(); ++k) expected.push_back(c.StillsFrame(k));
   const auto run = c.StartRun();
   for (size_t k = 0; k < c.Steps(); ++k) {
-    EXPECT_SAME_PICTURE(c.StepTo(*run, k), c.StillsFrame(k)) << "step " << k;
+    EXPECT_SAME_PICTURE(c.StepTo(*run, k), expected[k]) << "step " << k;
   }
   EXPECT_GT(run->transition.StampChains().PoolChunks(), 0u);
   EXPECT_GT(run->transition.StampChains().LongestList(), 8u);
@@ -216,11 +233,13 @@ TEST(FireMoments, ColdCellsThatBlendEveryFrameKeepTheListsShort) {
   for (const Setting& setting : {Setting{"Real Fire", 5, 0, 0x00FFFFFF, 0x000000FF},
                                  Setting{"Burning page 2", 4, 0, 0x00FFFFFF, 0x000000FF}}) {
     MomentCase c(setting, 64, 40, elapsed);
+    std::vector<Picture> expected;
+    for (size_t k = 0; k < c.Steps(); ++k) expected.push_back(c.StillsFrame(k));
     const auto run = c.StartRun();
     EXPECT_TRUE(run->transition.StepsWithMoments()) << setting.name;
     size_t longest = 0;
     for (size_t k = 0; k < c.Steps(); ++k) {
-      EXPECT_SAME_PICTURE(c.StepTo(*run, k), c.StillsFrame(k)) << setting.name << " step " << k;
+      EXPECT_SAME_PICTURE(c.StepTo(*run, k), expected[k]) << setting.name << " step " << k;
       longest = std::max(longest, run->transition.HeatChains().LongestList());
     }
     EXPECT_LT(longest, c.Steps() * 3 / 4) << setting.name;  // one blend a frame without the runs
