@@ -79,6 +79,17 @@ void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
   if (draw) ComposeChains(kind->Blend, old_image, new_image, result);
 }
 
+void TMervoFireTransition::ForgetMoments() {
+  FShadeChains.Stop();
+  FHeatChains.Stop();
+  FStampChains.Stop();
+  FHeatPending = false;
+  FPendingStamps.clear();
+  FFrameStamps.clear();
+  FBandPending = false;
+  std::vector<uint32_t>().swap(FUnburnt);
+}
+
 void TMervoFireTransition::StartChains(TChainBlend blend, int32_t w, int32_t h) {
   // Made by the run's first frame, so that a run between stills has none; what the painter
   // keeps from frame to frame gets its room here too.

@@ -39,6 +39,7 @@ void TMervoFireTransition::BeginTransition(const TSurface& snapshot, int32_t wid
   FHalfHeight = FCastBmp->Height() / 2;
   // Most kinds keep drawing on what the previous frame left: they start from the old picture.
   FResultImage->Canvas().Draw(0, 0, *FOldImage);
+  ForgetMoments();
   if (const Kind* kind = FindKind(settings.Mode)) {
     (this->*kind->Prepare)(FOldImage->Width(), FOldImage->Height());
   }

@@ -127,6 +127,8 @@ class TMervoFireTransition : public TMervoCustomTransition {
   void FillRingWidths(int32_t height);
   void PlaceFires(int32_t width, int32_t height);
 
+  // A run starts with no chains, nothing kept from a frame and nothing burnt.
+  void ForgetMoments();
   // RenderMoment of the burning kinds: the chains made by the first frame, and a frame composed
   // from them.
   void StartChains(TChainBlend blend, int32_t w, int32_t h);

@@ -53,6 +53,17 @@ class TPixelChains {
     FFreeChunk = kNoChunk;
     FRowSpills.assign(size_t(height), 0);
   }
+  // No frame: the planes and the pool are given back.
+  void Stop() {
+    FWidth = FHeight = 0;
+    std::vector<uint8_t>().swap(FState);
+    FDark.reset();
+    FBright.reset();
+    FPlaces.reset();
+    std::vector<Chunk>().swap(FChunks);
+    FFreeChunk = kNoChunk;
+    std::vector<uint32_t>().swap(FRowSpills);
+  }
   bool Started() const { return FWidth > 0; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }

@@ -62,17 +62,23 @@ class MomentCase {
   }
   size_t Steps() const { return elapsed_.size(); }
 
-  // Frame k of a fresh run between the stills of step k.
-  Picture StillsFrame(size_t k) {
-    rtl::SetRandSeed(kSeed);
+  // Frame k of a fresh run between the stills of step k; with `runs_before`, of a transition
+  // that has made that many whole runs before (some kinds carry a little over to the next run).
+  Picture StillsFrame(size_t k, int runs_before = 0) {
     TMervoFireTransition t(&asset_);
     t.SetMovie(&movie_);
-    Picture stage = olds_[k], source = news_[k];
-    t.BeginTransition(stage.Surface(), w_, h_, rect_);
-    for (size_t i = 0; i <= k; ++i) {
-      t.StepTransition(source.Surface(), stage.Surface(), rect_, elapsed_[i], kDuration);
+    Picture stage;
+    for (int run = 0; run <= runs_before; ++run) {
+      const size_t last = run < runs_before ? elapsed_.size() - 1 : k;
+      rtl::SetRandSeed(kSeed);
+      stage = olds_[k];
+      Picture source = news_[k];
+      t.BeginTransition(stage.Surface(), w_, h_, rect_);
+      for (size_t i = 0; i <= last; ++i) {
+        t.StepTransition(source.Surface(), stage.Surface(), rect_, elapsed_[i], kDuration);
+      }
+      t.EndTransition();
     }
-    t.EndTransition();
     return stage;
   }
 
@@ -83,11 +89,16 @@ class MomentCase {
     size_t next = 0;
   };
   std::unique_ptr<Run> StartRun() {
-    rtl::SetRandSeed(kSeed);
     auto run = std::make_unique<Run>(&asset_);
     run->transition.SetMovie(&movie_);
-    run->transition.BeginTransition(olds_[0].Surface(), w_, h_, rect_);
+    Restart(*run);
     return run;
+  }
+  // The run's transition begins again, from the first step.
+  void Restart(Run& run) {
+    rtl::SetRandSeed(kSeed);
+    run.transition.BeginTransition(olds_[0].Surface(), w_, h_, rect_);
+    run.next = 0;
   }
   // Steps the run up to step k, drawing only that one into the stage.
   void StepTo(Run& run, size_t k, Picture& stage) {
@@ -170,6 +181,23 @@ TEST(FireMoments, AProgressThatGoesBackShrinksTheCoversAndStaysExact) {
     for (size_t k = 0; k < c.Steps(); ++k) expected.push_back(c.StillsFrame(k));
     // The generator is the process's: the run takes its draws after the stills runs.
     const auto run = c.StartRun();
+    for (size_t k = 0; k < c.Steps(); ++k) {
+      EXPECT_SAME_PICTURE(c.StepTo(*run, k), expected[k]) << "step " << k;
+    }
+  }
+}
+
+TEST(FireMoments, ATransitionThatBeginsAgainKeepsNoPixelsOfItsLastRun) {
+  // Its second run between moving pictures is the second run between stills, frame by frame.
+  for (const Setting& setting : kSettings) {
+    SCOPED_TRACE(setting.name);
+    MomentCase c(setting, 48, 30, ShortRun());
+    std::vector<Picture> expected;
+    for (size_t k = 0; k < c.Steps(); ++k) expected.push_back(c.StillsFrame(k, 1));
+    const auto run = c.StartRun();
+    c.StepTo(*run, c.Steps() - 1);
+    run->transition.EndTransition();
+    c.Restart(*run);
     for (size_t k = 0; k < c.Steps(); ++k) {
       EXPECT_SAME_PICTURE(c.StepTo(*run, k), expected[k]) << "step " << k;
     }
