@@ -1,9 +1,11 @@
-// TMervoFireTransition: the frames of the seven kinds.
+// TMervoFireTransition: the kind table and the frames of the seven kinds, between stills and
+// between moving pictures.
 #include <algorithm>
 #include <cmath>
 
 #include "fire/fire_asset.h"
 #include "fire/fire_colors.h"
+#include "fire/fire_painters.h"
 #include "fire/fire_transition.h"
 #include "imaging/geometry.h"
 #include "platform/graphics/canvas.h"
@@ -16,6 +18,134 @@ int32_t Trunc(double v) {
 }
 
 }  // namespace
+
+// ---- the kind table ----
+
+const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
+  using T = TMervoFireTransition;
+  using B = TChainBlend;
+  static const Kind kKinds[7] = {
+      {&T::PrepareCircle, &T::RenderBurning<&T::BurnCircle>, &T::BurnCircle, B::Stamp, nullptr},
+      {&T::PrepareBurningCenter, &T::RenderBurning<&T::BurnCenter>, &T::BurnCenter, B::Band,
+       nullptr},
+      {&T::PrepareBurningCenter2, &T::RenderBurning<&T::BurnCenter2>, &T::BurnCenter2, B::Flame,
+       nullptr},
+      {&T::PrepareBurningPage, &T::RenderBurningPage, nullptr, B::None, &T::MomentBurningPage},
+      {&T::PrepareBurningPage2, &T::RenderBurning<&T::BurnPage2>, &T::BurnPage2, B::Flame, nullptr},
+      {&T::PrepareRealFire, &T::RenderBurning<&T::BurnRealFire>, &T::BurnRealFire, B::Flame,
+       nullptr},
+      {&T::PrepareRotation, &T::RenderRotation, nullptr, B::None, nullptr},
+  };
+  // Any other Mode draws nothing: the result keeps the old picture.
+  if (mode < 0 || mode >= 7) return nullptr;
+  return &kKinds[mode];
+}
+
+TMervoCustomTransition::TMomentWay TMervoFireTransition::MomentWay() const {
+  // Every kind steps on, the burning ones through their chains.
+  return TMomentWay::StepOn;
+}
+
+void TMervoFireTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                       uint8_t progress, int32_t, int32_t) {
+  if (const Kind* kind = FindKind(Settings().Mode)) {
+    (this->*kind->Render)(old_image, new_image, result, progress);
+  }
+}
+
+template <void (TMervoFireTransition::*Burn)(TMervoFireTransition::TFramePainter&, int32_t)>
+void TMervoFireTransition::RenderBurning(TBitmap&, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress) {
+  TFramePainter paint(*this, new_image, result);
+  (this->*Burn)(paint, progress);
+}
+
+void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                        uint8_t progress, bool draw) {
+  const Kind* kind = FindKind(Settings().Mode);
+  if (!kind) return;
+  if (kind->Moment) {
+    (this->*kind->Moment)(old_image, new_image, result, progress, draw);
+    return;
+  }
+  if (!kind->Lay) {
+    (this->*kind->Render)(old_image, new_image, result, progress);
+    return;
+  }
+  StartChains(kind->Blend, result.Width(), result.Height());
+  TChainPainter paint(*this);
+  (this->*kind->Lay)(paint, progress);
+  paint.EndFrame();
+  if (draw) ComposeChains(kind->Blend, old_image, new_image, result);
+}
+
+void TMervoFireTransition::ForgetMoments() {
+  FShadeChains.Stop();
+  FHeatChains.Stop();
+  FStampChains.Stop();
+  FHeatPending = false;
+  FPendingStamps.clear();
+  FFrameStamps.clear();
+  FBandPending = false;
+  std::vector<uint32_t>().swap(FUnburnt);
+}
+
+void TMervoFireTransition::StartChains(TChainBlend blend, int32_t w, int32_t h) {
+  // Made by the run's first frame, so that a run between stills has none; what the painter
+  // keeps from frame to frame gets its room here too.
+  switch (blend) {
+    case TChainBlend::Stamp:
+      if (FStampChains.Started()) return;
+      FStampChains.Start(w, h);
+      FPendingStamps.reserve(size_t(FPointCount));
+      FFrameStamps.reserve(size_t(FPointCount));
+      FRowSpans.reserve(size_t(h) + 1);
+      return;
+    case TChainBlend::Band:
+      if (FShadeChains.Started()) return;
+      FShadeChains.Start(w, h);
+      FBandOutline.reserve(size_t(FPointCount));
+      FRowSpans.reserve(size_t(h) + 1);
+      return;
+    case TChainBlend::Flame:
+      // The copy of the flame gets its room from the painter's Flame().
+      if (!FHeatChains.Started()) FHeatChains.Start(w, h);
+      return;
+    case TChainBlend::None:
+      return;
+  }
+}
+
+void TMervoFireTransition::ComposeChains(TChainBlend blend, TBitmap& old_image, TBitmap& new_image,
+                                         TBitmap& result) {
+  const int32_t h = result.Height();
+  switch (blend) {
+    case TChainBlend::Stamp:
+      // The frame's own stamps are not in the chains: they are drawn over the composed frame.
+      FStampChains.Compose(old_image, new_image, result, 0, h, TStampBlend{});
+      for (const TPoint& at : FPendingStamps) FCastBmp->DrawAlpha(at.x, at.y, result);
+      break;
+    case TChainBlend::Band: {
+      // As the stamps: the frame's own band is drawn over the composed frame.
+      FShadeChains.Compose(old_image, new_image, result, 0, h, TBandBlend{});
+      TFramePainter frame(*this, new_image, result);
+      BurnBand(frame, FBandOutline);
+      break;
+    }
+    case TChainBlend::Flame:
+      // The frame's own flame is not in the chains: it is laid over each band of rows just
+      // composed, as the run between stills does.
+      for (int32_t first = 0; first < h; first += kBandRows) {
+        FHeatChains.Compose(old_image, new_image, result, first, kBandRows,
+                            TFlameBlend{FFlame.get()});
+        if (FHeatPending) FFlame->DrawOntoRows(result, first, kBandRows);
+      }
+      break;
+    case TChainBlend::None:
+      break;
+  }
+  result.Changed();
+}
 
 // ---- shared steps ----
 
@@ -65,22 +195,24 @@ void TMervoFireTransition::ClipDrawPolygon(TBitmap& result, TBitmap& image, cons
 
 // ---- 0 "Circle" ----
 
-void TMervoFireTransition::RenderCircle(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                        int32_t progress) {
-  ScaleOutline(result, progress);
-  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
+template <class Paint>
+void TMervoFireTransition::BurnCircle(Paint& paint, int32_t progress) {
+  ScaleOutline(paint.Result(), progress);
+  SetPolygonClip(paint.Result(), FOutline.data(), size_t(FPointCount));
+  paint.Cover(FClip);
   // One stamp per vertex; the first one moves on with the progress, which changes which stamp
   // lies on top where they overlap.
   for (int32_t i = 0; i < FPointCount; ++i) {
     const TPoint& q = FOutline[size_t((progress + i) % FPointCount)];
-    FCastBmp->DrawAlpha(q.x - FHalfWidth, q.y - FHalfHeight, result);
+    paint.Stamp(q.x - FHalfWidth, q.y - FHalfHeight);
   }
 }
 
 // ---- 1 "BurningCenter" ----
 
-void TMervoFireTransition::RenderBurningCenter(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                               int32_t progress) {
+template <class Paint>
+void TMervoFireTransition::BurnCenter(Paint& paint, int32_t progress) {
+  const TBitmap& result = paint.Result();
   const int32_t cx = result.Width() / 2, cy = result.Height() / 2;
   for (int32_t i = 0; i < FPointCount; ++i) {
     const int32_t up = rtl::Random(4);  // the added draw comes first
@@ -89,17 +221,23 @@ void TMervoFireTransition::RenderBurningCenter(TBitmap&, TBitmap& new_image, TBi
     const TPoint& p = FPoints[size_t(i)];
     FOutline[size_t(i)] = {cx + int32_t((p.x * scale) / 255), cy + int32_t((p.y * scale) / 255)};
   }
+  SetPolygonClip(result, FOutline.data(), size_t(FPointCount));
+  paint.Cover(FClip);
+  paint.BurnOutline(FOutline);
+}
+
+template <class Paint>
+void TMervoFireTransition::BurnBand(Paint& paint, const std::vector<TPoint>& outline) {
   // The band's profile restarts every frame, so its jagged shape stays put while the outline
   // jitters.
   FRingIndex = 0;
-  ClipDrawPolygon(result, new_image, FOutline.data(), size_t(FPointCount));
   // The closing edge, from the last vertex back to the first, gets no band.
-  for (int32_t i = 1; i < FPointCount; ++i) {
-    BurnEdge(result, FOutline[size_t(i) - 1], FOutline[size_t(i)]);
-  }
+  for (size_t i = 1; i < outline.size(); ++i) BurnEdge(paint, outline[i - 1], outline[i]);
 }
 
-void TMervoFireTransition::BurnEdge(TBitmap& result, const TPoint& a, const TPoint& b) {
+template <class Paint>
+void TMervoFireTransition::BurnEdge(Paint& paint, const TPoint& a, const TPoint& b) {
+  const TBitmap& result = paint.Result();
   if (FRingWidths.size() != size_t(kRingWidthCount)) return;  // the run prepared another kind
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   if (dx == 0) return;
@@ -115,16 +253,16 @@ void TMervoFireTransition::BurnEdge(TBitmap& result, const TPoint& a, const TPoi
     const int32_t top = y - t;
     const int32_t from = std::min(y, height - 1), to = std::max(top, 0);
     for (int32_t yy = from; yy >= to; --yy) {
-      bmp::BlendPixel(result, x, yy, FireColors[size_t(255 - ((yy - top) * 255) / t)]);
+      paint.Band(x, yy, uint8_t(255 - ((yy - top) * 255) / t));
     }
   }
 }
 
 // ---- 2 "Burning Center 2" ----
 
-void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                                int32_t progress) {
-  ScaleOutline(result, std::min(255, progress));
+template <class Paint>
+void TMervoFireTransition::BurnCenter2(Paint& paint, int32_t progress) {
+  ScaleOutline(paint.Result(), std::min(255, progress));
   // Five parallel lines along each edge but the closing one, each a pixel further right and
   // down.
   for (int32_t i = 1; i < FPointCount; ++i) {
@@ -134,16 +272,14 @@ void TMervoFireTransition::RenderBurningCenter2(TBitmap&, TBitmap& new_image, TB
   }
   // The flame never reads the frame: its step may come before the new picture is drawn.
   FFlame->Step();
-  SetPolygonClip(result, FOutline.data(), size_t(FPointCount));
-  ClipDrawUnderFlame(result, new_image, FClip);
+  SetPolygonClip(paint.Result(), FOutline.data(), size_t(FPointCount));
+  paint.CoverUnderFlame(FClip);
 }
 
 // ---- 3 "Burning Page" ----
 
-void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_image,
-                                             TBitmap& result, int32_t progress) {
+void TMervoFireTransition::StepBurningPageFlame(int32_t w, int32_t h, int32_t progress) {
   if (progress < 200) {
-    const int32_t w = old_image.Width(), h = old_image.Height();
     for (int32_t n = 0; n <= w; ++n) {
       const int32_t x = rtl::Random(w);
       const int32_t y = rtl::Random(h);
@@ -152,6 +288,11 @@ void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_im
     }
   }
   FFlame->Step();
+}
+
+void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_image,
+                                             TBitmap& result, int32_t progress) {
+  StepBurningPageFlame(old_image.Width(), old_image.Height(), progress);
   // The cross-fade and the flame over it, a band of rows at a time: the flame is laid over each
   // band while the band is still in the cache, rather than in a second pass over the frame. The
   // flame does not read the frame, so its step may come first.
@@ -160,6 +301,48 @@ void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_im
     FFlame->DrawOntoRows(result, first, kBandRows);
   }
   result.Changed();
+}
+
+void TMervoFireTransition::MomentBurningPage(TBitmap& old_image, TBitmap& new_image,
+                                             TBitmap& result, int32_t progress, bool draw) {
+  // The cross-fade keeps the fourth byte the result had: the old picture's, or 0 where the
+  // flame has ever burnt (any cell that is not black clears it). Which pixels have burnt is
+  // kept, as a mask of the fourth byte, so that the byte comes from the moment's old picture.
+  const int32_t w = result.Width(), h = result.Height();
+  FUnburnt.resize(size_t(w) * size_t(h), 0xFF000000u);  // sized by the run's first frame
+  StepBurningPageFlame(w, h, progress);
+  TFlame& flame = *FFlame;
+  const int32_t rows = flame.Buffer() ? std::min(flame.Height(), h) : 0;
+  const int32_t cols = std::min(flame.Width(), w);
+  // With the built-in colours only cold cells are black.
+  bool only_cold_is_black = flame.LeavesPixel(0);
+  for (int32_t heat = 1; heat < 256; ++heat)
+    only_cold_is_black &= !flame.LeavesPixel(uint8_t(heat));
+  for (int32_t first = 0; first < h; first += kBandRows) {
+    const int32_t last = std::min(first + kBandRows, h);
+    if (draw) {
+      bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
+      for (int32_t y = first; y < last; ++y) {
+        const uint32_t* old_row = old_image.Row32(y);
+        const uint32_t* unburnt = &FUnburnt[size_t(y) * size_t(w)];
+        uint32_t* out = result.Row32(y);
+        for (int32_t x = 0; x < w; ++x) out[x] = (out[x] & 0x00FFFFFFu) | (old_row[x] & unburnt[x]);
+      }
+      FFlame->DrawOntoRows(result, first, kBandRows);
+    }
+    for (int32_t y = first; y < std::min(last, rows); ++y) {
+      const uint8_t* heat = flame.Buffer()->ScanLine(y);
+      uint32_t* unburnt = &FUnburnt[size_t(y) * size_t(w)];
+      if (only_cold_is_black) {
+        for (int32_t x = 0; x < cols; ++x) unburnt[x] = heat[x] != 0 ? 0 : unburnt[x];
+      } else {
+        for (int32_t x = 0; x < cols; ++x) {
+          unburnt[x] = flame.LeavesPixel(heat[x]) ? unburnt[x] : 0;
+        }
+      }
+    }
+  }
+  if (draw) result.Changed();
 }
 
 // ---- 4 "Burning page 2" ----
@@ -184,12 +367,12 @@ constexpr WipeDirection kWipeDirections[4] = {
 
 }  // namespace
 
-void TMervoFireTransition::RenderBurningPage2(TBitmap& old_image, TBitmap& new_image,
-                                              TBitmap& result, int32_t progress) {
+template <class Paint>
+void TMervoFireTransition::BurnPage2(Paint& paint, int32_t progress) {
   const int32_t direction = Settings().Direction;
   if (direction >= 0 && direction < 4) {  // any other direction only draws the flame
     const WipeDirection& wipe = kWipeDirections[direction];
-    const int32_t w = old_image.Width(), h = old_image.Height();
+    const int32_t w = paint.Result().Width(), h = paint.Result().Height();
     const int32_t side = wipe.front_is_row ? h : w;
     const int32_t q = side / wipe.overshoot;
     const int32_t e = wipe.rising ? int32_t((int64_t(side + q) * progress) >> 8)
@@ -197,7 +380,7 @@ void TMervoFireTransition::RenderBurningPage2(TBitmap& old_image, TBitmap& new_i
     // The part the front has passed, copied from the new picture.
     const int32_t from = wipe.rising ? 0 : e, to = wipe.rising ? e : side;
     const TRect area = wipe.front_is_row ? TRect{0, from, w, to} : TRect{from, 0, to, h};
-    result.Canvas().CopyRect(area, new_image.Canvas(), area);
+    paint.Cover(area);
     // A fire line on every row or column the front crossed since the last frame.
     const int32_t first = wipe.rising ? FLastEdge : e, last = wipe.rising ? e : FLastEdge;
     for (int32_t v = first; v <= last; ++v) {
@@ -210,13 +393,13 @@ void TMervoFireTransition::RenderBurningPage2(TBitmap& old_image, TBitmap& new_i
     FLastEdge = e;
   }
   FFlame->Step();
-  FFlame->DrawOnto(result);
+  paint.Flame();
 }
 
 // ---- 5 "Real Fire" ----
 
-void TMervoFireTransition::RenderRealFire(TBitmap&, TBitmap& new_image, TBitmap& result,
-                                          int32_t progress) {
+template <class Paint>
+void TMervoFireTransition::BurnRealFire(Paint& paint, int32_t progress) {
   // The holes of this frame, with the radii the previous frame computed. Kept exact (not
   // limited to the frame): the rings ask it about points beyond the edges too.
   FClip.Clear();
@@ -230,7 +413,7 @@ void TMervoFireTransition::RenderRealFire(TBitmap&, TBitmap& new_image, TBitmap&
   }
   // The flame never reads the frame: its step may come before the new picture is drawn.
   FFlame->Step();
-  ClipDrawUnderFlame(result, new_image, FClip);
+  paint.CoverUnderFlame(FClip);
   if (progress > 200) FFlame->SetCooling(2);  // shorter flames for the rest of the run
 }
 

@@ -28,27 +28,6 @@ const TMervoFire& TMervoFireTransition::Settings() const {
   return *settings;
 }
 
-const TMervoFireTransition::Kind* TMervoFireTransition::FindKind(int32_t mode) {
-  using T = TMervoFireTransition;
-  static const Kind kKinds[7] = {
-      {&T::PrepareCircle, &T::RenderCircle, TMomentWay::Replay},
-      {&T::PrepareBurningCenter, &T::RenderBurningCenter, TMomentWay::Replay},
-      {&T::PrepareBurningCenter2, &T::RenderBurningCenter2, TMomentWay::Replay},
-      {&T::PrepareBurningPage, &T::RenderBurningPage, TMomentWay::StepOn},
-      {&T::PrepareBurningPage2, &T::RenderBurningPage2, TMomentWay::Replay},
-      {&T::PrepareRealFire, &T::RenderRealFire, TMomentWay::Replay},
-      {&T::PrepareRotation, &T::RenderRotation, TMomentWay::StepOn},
-  };
-  // Any other Mode draws nothing: the result keeps the old picture.
-  if (mode < 0 || mode >= 7) return nullptr;
-  return &kKinds[mode];
-}
-
-TMervoCustomTransition::TMomentWay TMervoFireTransition::MomentWay() const {
-  const Kind* kind = FindKind(Settings().Mode);
-  return kind ? kind->MomentWay : TMomentWay::StepOn;
-}
-
 void TMervoFireTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                                            const TRect& rect) {
   TMervoCustomTransition::BeginTransition(snapshot, width, height, rect);
@@ -60,15 +39,9 @@ void TMervoFireTransition::BeginTransition(const TSurface& snapshot, int32_t wid
   FHalfHeight = FCastBmp->Height() / 2;
   // Most kinds keep drawing on what the previous frame left: they start from the old picture.
   FResultImage->Canvas().Draw(0, 0, *FOldImage);
+  ForgetMoments();
   if (const Kind* kind = FindKind(settings.Mode)) {
     (this->*kind->Prepare)(FOldImage->Width(), FOldImage->Height());
-  }
-}
-
-void TMervoFireTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
-                                       uint8_t progress, int32_t, int32_t) {
-  if (const Kind* kind = FindKind(Settings().Mode)) {
-    (this->*kind->Render)(old_image, new_image, result, progress);
   }
 }
 

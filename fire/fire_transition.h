@@ -12,6 +12,17 @@
 // Kinds 2 to 6 draw a TFlame in the author's flame colours and advance it by one step per
 // frame, so the fire moves with the frame rate. Per-run tables are built in BeginTransition;
 // a frame allocates nothing once the regions have warmed up.
+//
+// Kinds 0, 1, 2, 4 and 5 draw onto what their previous frame left. Each of their frames is
+// written once, against a painter (fire_painters.h): between stills the painter draws onto the
+// result; between moving pictures it lays the same covers and blends into per-pixel chains
+// (pixel_chains.h), from which each frame is composed with its moment's two pictures. The last
+// frame's own blends (flame, stamps or band) stay out of the chains: they are drawn over the
+// composed frame as between stills, and laid by the next frame only where it does not cover
+// them with the new picture, which is where most of them lie. The chains and what they keep are
+// made by a run's first frame between moving pictures; a run between stills has none. Every
+// kind thus steps on between moving pictures ("Burning Page" keeps which pixels have burnt,
+// since its cross-fade keeps the fourth byte the result had).
 #pragma once
 
 #include <array>
@@ -20,6 +31,7 @@
 #include <vector>
 
 #include "fire/flame.h"
+#include "fire/pixel_chains.h"
 #include "framework/transition.h"
 #include "imaging/bmp.h"
 #include "platform/graphics/region.h"
@@ -44,6 +56,8 @@ class TMervoFireTransition : public TMervoCustomTransition {
   TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
+  void RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                    bool draw) override;
 
   // Number of entries of the "BurningCenter" band profile.
   static constexpr int32_t kRingWidthCount = 1256;
@@ -59,14 +73,32 @@ class TMervoFireTransition : public TMervoCustomTransition {
   const std::array<TFireSpot, kFireSpotCount>& Fires() const { return FFires; }
   int32_t LastEdge() const { return FLastEdge; }
   TFlame& Flame() { return *FFlame; }
+  // The chains of a run between moving pictures (empty until its first frame).
+  const TPixelChains<uint8_t>& ShadeChains() const { return FShadeChains; }
+  const TPixelChains<uint16_t>& HeatChains() const { return FHeatChains; }
+  const TPixelChains<uint32_t>& StampChains() const { return FStampChains; }
 
  private:
-  // One kind: what BeginTransition prepares and what a frame draws.
+  // The painters a burning kind's frame is written against: one draws onto the result, the
+  // other lays into the chains (fire_render.cpp).
+  class TFramePainter;
+  class TChainPainter;
+  // What a chain's blend is: a flame cell's heat, a band's shade, or a stamp's pixel.
+  enum class TChainBlend { None, Flame, Band, Stamp };
+
+  // One kind: what BeginTransition prepares and what a frame draws, directly or into chains.
   struct Kind {
     void (TMervoFireTransition::*Prepare)(int32_t width, int32_t height);
     void (TMervoFireTransition::*Render)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                          int32_t progress);
-    TMomentWay MomentWay;  // Replay for the kinds that burn on into the previous frame
+    // For a kind that draws onto its previous frame: its frame laid into chains; nullptr for a
+    // kind that draws each frame afresh, which steps on with RenderFrame.
+    void (TMervoFireTransition::*Lay)(TChainPainter& paint, int32_t progress);
+    TChainBlend Blend;
+    // For a kind that draws afresh but needs a frame of its own between moving pictures, that
+    // frame; nullptr where RenderFrame or the chains serve.
+    void (TMervoFireTransition::*Moment)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         int32_t progress, bool draw);
   };
   // The kind of a Mode, or nullptr for a Mode that draws nothing.
   static const Kind* FindKind(int32_t mode);
@@ -95,31 +127,51 @@ class TMervoFireTransition : public TMervoCustomTransition {
   void FillRingWidths(int32_t height);
   void PlaceFires(int32_t width, int32_t height);
 
-  // RenderFrame, by kind.
-  void RenderCircle(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
-  void RenderBurningCenter(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
-                           int32_t progress);
-  void RenderBurningCenter2(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
-                            int32_t progress);
+  // A run starts with no chains, nothing kept from a frame and nothing burnt.
+  void ForgetMoments();
+  // RenderMoment of the burning kinds: the chains made by the first frame, and a frame composed
+  // from them.
+  void StartChains(TChainBlend blend, int32_t w, int32_t h);
+  void ComposeChains(TChainBlend blend, TBitmap& old_image, TBitmap& new_image, TBitmap& result);
+
+  // RenderFrame, by kind: the burning kinds through the painter that draws onto the result.
+  template <void (TMervoFireTransition::*Burn)(TFramePainter&, int32_t)>
+  void RenderBurning(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
   void RenderBurningPage(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
-  void RenderBurningPage2(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
-                          int32_t progress);
-  void RenderRealFire(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void MomentBurningPage(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                         bool draw);
+  // The seeds of "Burning Page" (until 200) and the flame's step.
+  void StepBurningPageFlame(int32_t w, int32_t h, int32_t progress);
   void RenderRotation(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+
+  // The frames of the burning kinds, against either painter.
+  template <class Paint>
+  void BurnCircle(Paint& paint, int32_t progress);
+  template <class Paint>
+  void BurnCenter(Paint& paint, int32_t progress);
+  template <class Paint>
+  void BurnCenter2(Paint& paint, int32_t progress);
+  template <class Paint>
+  void BurnPage2(Paint& paint, int32_t progress);
+  template <class Paint>
+  void BurnRealFire(Paint& paint, int32_t progress);
 
   // FOutline := the vertices at one scale (0 .. 255) around the centre of the result.
   void ScaleOutline(const TBitmap& result, int32_t scale);
-  // Draws `image` onto the result through the polygon of the points (alternate filling).
-  void ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points, size_t count);
-  // Draws `image` onto the result through FClip.
+  // Draws `image` onto the result through the region.
   void ClipDraw(TBitmap& result, TBitmap& image, const TRegion& region);
   // ClipDraw, then the flame's grid blended over the result (its step already taken), both a
   // band of kBandRows rows at a time.
   void ClipDrawUnderFlame(TBitmap& result, TBitmap& image, const TRegion& region);
   // The rows of a whole-frame polygon clip: only the frame's rows are built.
   void SetPolygonClip(const TBitmap& result, const TPoint* points, size_t count);
-  // The charred band of one outline edge.
-  void BurnEdge(TBitmap& result, const TPoint& a, const TPoint& b);
+  // Draws `image` onto the result through the polygon of the points (alternate filling).
+  void ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points, size_t count);
+  // The charred band along an outline, and of one of its edges.
+  template <class Paint>
+  void BurnBand(Paint& paint, const std::vector<TPoint>& outline);
+  template <class Paint>
+  void BurnEdge(Paint& paint, const TPoint& a, const TPoint& b);
   // Seeds the ring of one hole; `holes` is the union of all holes of this frame.
   void TraceFireRing(const TFireSpot& spot, const TRegion& holes);
   void PlotRingPoints(const TFireSpot& spot, const TRegion& holes, int32_t x, int32_t y);
@@ -140,4 +192,27 @@ class TMervoFireTransition : public TMervoCustomTransition {
   std::vector<TPoint> FOutline;  // the outline at this frame's scale
   TRegion FClip;                 // the polygon or holes a picture is drawn through
   TRegion FHole;                 // one hole, before it joins FClip
+
+  // Between moving pictures only: the frame without its pixels, of the band's shades, of the
+  // flame's heats (with runs of cold cells), or of the stamps' pixels.
+  TPixelChains<uint8_t> FShadeChains;
+  TPixelChains<uint16_t> FHeatChains;
+  TPixelChains<uint32_t> FStampChains;
+  // The flame of the last frame, not yet laid into the chains: it is drawn straight onto the
+  // composed frame, and laid by the next frame only where that frame does not cover.
+  std::vector<uint8_t> FPendingHeat;
+  int32_t FPendingRows = 0;
+  int32_t FPendingCols = 0;
+  bool FHeatPending = false;
+  // The same for the stamps: the top-left corners of the last frame's, in order, and of this
+  // frame's as it lays them.
+  std::vector<TPoint> FPendingStamps;
+  std::vector<TPoint> FFrameStamps;
+  // And for the band: the outline of the last frame's.
+  std::vector<TPoint> FBandOutline;
+  bool FBandPending = false;
+  std::vector<uint32_t> FRowSpans;  // per row: the first span of the cover in that row
+  // "Burning Page": per pixel, 0 once the flame has burnt it (cleared its fourth byte), else
+  // the mask of the fourth byte.
+  std::vector<uint32_t> FUnburnt;
 };

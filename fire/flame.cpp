@@ -218,16 +218,11 @@ void TCustomFlame::DrawOntoRows(TBitmap& dest, int32_t first, int32_t count) {
   const int32_t from = std::max(first, 0);
   const int32_t to = int32_t(std::min<int64_t>(int64_t(first) + std::max(count, 0), rows));
   // Runs of cold cells are common; when cold is see-through, eight of them are skipped at once.
-  const bool cold_is_clear = FBlend[0].keep == 0xFFFFFFFFu;
-  // Two channels at a time in 16-bit halves of a 32-bit value: red and blue, then the fourth
-  // byte and green. No half can carry into the next, since colour * h + pixel * (255 - h) and
-  // pixel * 256 stay below 65536.
-  auto blend = [this](uint32_t& pixel, uint8_t heat) {
-    const TCellBlend& b = FBlend[heat];
-    const uint32_t red_blue = ((pixel & 0x00FF00FFu) * b.weight + b.red_blue) >> 8;
-    const uint32_t fourth_green = ((pixel >> 8) & 0x00FF00FFu) * b.weight + b.fourth_green;
-    pixel = ((red_blue & 0x00FF00FFu) | (fourth_green & 0xFF00FF00u)) & b.keep;
-  };
+  const bool cold_is_clear = LeavesPixel(0);
+  // BlendPixel works on two channels at a time in 16-bit halves of a 32-bit value: red and
+  // blue, then the fourth byte and green. No half can carry into the next, since
+  // colour * h + pixel * (255 - h) and pixel * 256 stay below 65536.
+  auto blend = [this](uint32_t& pixel, uint8_t heat) { pixel = BlendPixel(pixel, heat); };
   for (int32_t y = from; y < to; ++y) {
     const uint8_t* heat = FBuffer->ScanLine(y);
     uint32_t* pixels = dest.Row32(y);

@@ -79,6 +79,15 @@ class TCustomFlame {
   // DrawOnto for rows first .. first + count - 1 only, so that a caller can lay the flame over
   // a band of rows it has just drawn, while the band is still in the cache.
   void DrawOntoRows(TBitmap& dest, int32_t first, int32_t count);
+  // One pixel (row layout) as DrawOnto leaves it under a cell of the given heat.
+  uint32_t BlendPixel(uint32_t pixel, uint8_t heat) const {
+    const TCellBlend& b = FBlend[heat];
+    const uint32_t red_blue = ((pixel & 0x00FF00FFu) * b.weight + b.red_blue) >> 8;
+    const uint32_t fourth_green = ((pixel >> 8) & 0x00FF00FFu) * b.weight + b.fourth_green;
+    return ((red_blue & 0x00FF00FFu) | (fourth_green & 0xFF00FF00u)) & b.keep;
+  }
+  // True when a cell of that heat leaves its pixel as it is (its palette colour is black).
+  bool LeavesPixel(uint8_t heat) const { return FBlend[heat].keep == 0xFFFFFFFFu; }
   // Heat v, clamped to 0 .. 255, into the 2 x 2 cells at (x, y); nothing unless the whole block
   // fits in the grid.
   void Plot(int32_t x, int32_t y, int32_t v);
