@@ -20,6 +20,8 @@ constexpr int32_t kCrackBrightness = 80;
 constexpr int32_t kCrackContrast = 5;
 // "Step" paints the crack below this progress and splits the image from it on.
 constexpr int32_t kSplitProgress = 127;
+// Room for the segment counts of a first half this many frames long; a longer one grows it.
+constexpr size_t kCrackPaintsReserved = 512;
 
 TRect FrameOf(const TBitmap& image) {
   return {0, 0, image.Width(), image.Height()};
@@ -66,6 +68,8 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
 
   FPieceCount = 0;
   FHasCrack = false;
+  FCrackPaints.clear();
+  FCrackPaints.reserve(kCrackPaintsReserved);
   const int32_t w = FOldImage->Width(), h = FOldImage->Height();
   if (settings.Mode >= 0 && settings.Mode <= 3) {
     const TEarthGrid grid =
@@ -81,8 +85,19 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
   FResultImage->Canvas().Reserve(clip_rows, clip_points);
 }
 
+// The pieces are drawn afresh from the two pictures every frame. "Step" keeps how many segments
+// each frame of its first half painted and paints them again onto the moment's old picture.
 TMervoCustomTransition::TMomentWay TMervoEarthTransition::MomentWay() const {
-  return Settings().Mode == 5 ? TMomentWay::Replay : TMomentWay::StepOn;
+  return TMomentWay::StepOn;
+}
+
+void TMervoEarthTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         uint8_t progress, bool draw) {
+  if (Settings().Mode == 5) {
+    RenderStepMoment(old_image, new_image, result, progress, draw);
+  } else if (draw) {
+    RenderFrame(old_image, new_image, result, progress, 0, 0);
+  }
 }
 
 void TMervoEarthTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
@@ -175,24 +190,48 @@ void TMervoEarthTransition::RenderStep(TBitmap& old_image, TBitmap& new_image, T
     return;
   }
   if (progress < kSplitProgress) {
-    PaintCrack(old_image, result, progress);
+    PaintCrack(old_image, CrackSegments(progress));
+    result.Canvas().Draw(0, 0, old_image);
   } else {
     SplitHalves(old_image, new_image, result, progress, direction);
   }
 }
 
-void TMervoEarthTransition::PaintCrack(TBitmap& old_image, TBitmap& result, int32_t progress) {
+// The crack's edges deepen with every frame that paints them, and how much depends on the
+// picture under them, so no pixel-free form of the painted crack is kept: the frames' segment
+// counts are, and a frame between moving pictures paints them all again onto its own old picture.
+void TMervoEarthTransition::RenderStepMoment(TBitmap& old_image, TBitmap& new_image,
+                                             TBitmap& result, int32_t progress, bool draw) {
+  const int32_t direction = Settings().Direction;
+  if (!FHasCrack || !IsCrackDirection(direction)) {
+    if (draw) result.Canvas().Draw(0, 0, new_image);
+    return;
+  }
+  if (progress < kSplitProgress) FCrackPaints.push_back(CrackSegments(progress));
+  if (!draw) return;
+  for (const int32_t segments : FCrackPaints) PaintCrack(old_image, segments);
+  if (progress < kSplitProgress) {
+    result.Canvas().Draw(0, 0, old_image);
+  } else {
+    SplitHalves(old_image, new_image, result, progress, direction);
+  }
+}
+
+// 0 segments up to progress 6, all 19 from progress 121.
+int32_t TMervoEarthTransition::CrackSegments(int32_t progress) {
+  return int32_t(progress * 20 / 127.0);
+}
+
+void TMervoEarthTransition::PaintCrack(TBitmap& old_image, int32_t segments) {
   TPen& pen = old_image.Canvas().Pen;
   pen.Width = kCrackWidth;
   pen.Color = kCrackColor;
-  // 0 segments up to progress 6, all 19 from progress 121. Every frame paints all of them again:
-  // the inner pixels come out the same, the blended edges deepen a little each time.
-  const int32_t segments = int32_t(progress * 20 / 127.0);
+  // Every frame paints all of them again: the inner pixels come out the same, the blended edges
+  // deepen a little each time.
   for (int32_t k = 1; k <= segments; ++k) {
     const TPoint a = FCrack[size_t(k - 1)], b = FCrack[size_t(k)];
     DrawShadedLine(old_image, a.x, a.y, b.x, b.y, kCrackBrightness, kCrackContrast);
   }
-  result.Canvas().Draw(0, 0, old_image);
 }
 
 void TMervoEarthTransition::SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "earth/earth_crack.h"
 #include "earth/earth_pieces.h"
@@ -32,6 +33,8 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
+  void RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                    bool draw) override;
 
   // What BeginTransition built for this run.
   const TEarthPieceTable& Pieces() const { return FPieces; }
@@ -63,8 +66,12 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   // then the outline itself when DrawBorder is set.
   void DrawPiece(TCanvas& result, TCanvas& old_canvas, const TEarthPiece& piece,
                  const TPiecePlacement& at, bool border, const TRect& frame);
+  // "Step" between moving pictures.
+  void RenderStepMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                        bool draw);
   // "Step", first half: the crack grows segment by segment, painted into the old image.
-  void PaintCrack(TBitmap& old_image, TBitmap& result, int32_t progress);
+  static int32_t CrackSegments(int32_t progress);
+  void PaintCrack(TBitmap& old_image, int32_t segments);
   // "Step", second half: the two halves of the old image slide apart over the new one.
   void SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
                    int32_t direction);
@@ -76,7 +83,8 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   TCrack FCrack{};
   TCrackCorners FCrackCorners{};
 
-  int32_t FPieceCount = 0;  // pieces built by the last BeginTransition
-  bool FHasCrack = false;   // whether the last BeginTransition built a crack
-  TRegion FRegion;          // the clip of one piece or half, rebuilt in place
+  int32_t FPieceCount = 0;            // pieces built by the last BeginTransition
+  bool FHasCrack = false;             // whether the last BeginTransition built a crack
+  TRegion FRegion;                    // the clip of one piece or half, rebuilt in place
+  std::vector<int32_t> FCrackPaints;  // "Step": the segments each frame of the first half painted
 };
