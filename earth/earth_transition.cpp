@@ -20,8 +20,6 @@ constexpr int32_t kCrackBrightness = 80;
 constexpr int32_t kCrackContrast = 5;
 // "Step" paints the crack below this progress and splits the image from it on.
 constexpr int32_t kSplitProgress = 127;
-// Room for the segment counts of a first half this many frames long; a longer one grows it.
-constexpr size_t kCrackPaintsReserved = 512;
 
 TRect FrameOf(const TBitmap& image) {
   return {0, 0, image.Width(), image.Height()};
@@ -68,8 +66,7 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
 
   FPieceCount = 0;
   FHasCrack = false;
-  FCrackPaints.clear();
-  FCrackPaints.reserve(kCrackPaintsReserved);
+  FCrackPainted = false;
   const int32_t w = FOldImage->Width(), h = FOldImage->Height();
   if (settings.Mode >= 0 && settings.Mode <= 3) {
     const TEarthGrid grid =
@@ -77,6 +74,7 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
     FPieceCount = BuildPieceGrid(FPieces, w, h, grid);
   } else if (settings.Mode == 5) {
     FHasCrack = BuildCrack(settings.Direction, w, h, FCrack, FCrackCorners);
+    if (FHasCrack) FCrackPainted = FCrackPaint.Learn(FCrack, CrackLine(), w, h);
   }
   // The clip of a piece or of a half of the crack never covers more than the frame's rows; with
   // room for the largest one, no frame allocates.
@@ -85,10 +83,11 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
   FResultImage->Canvas().Reserve(clip_rows, clip_points);
 }
 
-// The pieces are drawn afresh from the two pictures every frame. "Step" keeps how many segments
-// each frame of its first half painted and paints them again onto the moment's old picture.
+// The pieces are drawn afresh from the two pictures every frame. "Step" keeps what its painting
+// does to each pixel; should that not have been learnt, it is replayed.
 TMervoCustomTransition::TMomentWay TMervoEarthTransition::MomentWay() const {
-  return TMomentWay::StepOn;
+  const bool unlearnt = Settings().Mode == 5 && FHasCrack && !FCrackPainted;
+  return unlearnt ? TMomentWay::Replay : TMomentWay::StepOn;
 }
 
 void TMervoEarthTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
@@ -197,9 +196,9 @@ void TMervoEarthTransition::RenderStep(TBitmap& old_image, TBitmap& new_image, T
   }
 }
 
-// The crack's edges deepen with every frame that paints them, and how much depends on the
-// picture under them, so no pixel-free form of the painted crack is kept: the frames' segment
-// counts are, and a frame between moving pictures paints them all again onto its own old picture.
+// Between moving pictures the crack is painted into the moment's old picture as every frame of
+// the first half so far painted it, from what that painting does to each pixel (see
+// earth_crack_paint.h).
 void TMervoEarthTransition::RenderStepMoment(TBitmap& old_image, TBitmap& new_image,
                                              TBitmap& result, int32_t progress, bool draw) {
   const int32_t direction = Settings().Direction;
@@ -207,9 +206,9 @@ void TMervoEarthTransition::RenderStepMoment(TBitmap& old_image, TBitmap& new_im
     if (draw) result.Canvas().Draw(0, 0, new_image);
     return;
   }
-  if (progress < kSplitProgress) FCrackPaints.push_back(CrackSegments(progress));
+  if (progress < kSplitProgress) FCrackPaint.Paint(CrackSegments(progress));
   if (!draw) return;
-  for (const int32_t segments : FCrackPaints) PaintCrack(old_image, segments);
+  FCrackPaint.ApplyTo(old_image);
   if (progress < kSplitProgress) {
     result.Canvas().Draw(0, 0, old_image);
   } else {
@@ -220,6 +219,13 @@ void TMervoEarthTransition::RenderStepMoment(TBitmap& old_image, TBitmap& new_im
 // 0 segments up to progress 6, all 19 from progress 121.
 int32_t TMervoEarthTransition::CrackSegments(int32_t progress) {
   return int32_t(progress * 20 / 127.0);
+}
+
+TCrackPaint::Line TMervoEarthTransition::CrackLine() const {
+  TPen pen = FOldImage->Canvas().Pen;
+  pen.Width = kCrackWidth;
+  pen.Color = kCrackColor;
+  return {pen, kCrackBrightness, kCrackContrast};
 }
 
 void TMervoEarthTransition::PaintCrack(TBitmap& old_image, int32_t segments) {
