@@ -4,80 +4,25 @@
 // times that go back or repeat.
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/kit/moment_runs.h"
-#include "platform/rtl/random.h"
+#include "tests/support/moment_case.h"
 #include "tests/wind/wind_test_support.h"
 #include "wind/wind_dust.h"
 #include "wind/wind_module.h"
 
 namespace {
 
-using testhost::Picture;
-
 constexpr uint32_t kSeed = 777;
 constexpr int32_t kDuration = 1000;
-
-// Moment k's picture: every byte varies with the place and the moment, the fourth included,
-// since a grain's weight starts from its sample's fourth byte.
-Picture MomentPicture(int32_t w, int32_t h, uint32_t salt, size_t k) {
-  return testhost::MakePicture(w, h, [&](int32_t x, int32_t y) {
-    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u ^ (salt + uint32_t(k)) * 97u;
-    v ^= v >> 13;
-    return v * 2246822519u;
-  });
-}
 
 struct Case {
   std::string name;
   int32_t mode, direction, width, height;
   std::vector<int32_t> elapsed;
-};
-
-class MomentCase {
- public:
-  explicit MomentCase(const Case& c) : case_(c) {
-    asset_.Mode = c.mode;
-    asset_.Direction = c.direction;
-    for (size_t k = 0; k < c.elapsed.size(); ++k) {
-      olds_.push_back(MomentPicture(c.width, c.height, 1, k));
-      news_.push_back(MomentPicture(c.width, c.height, 5000, k));
-    }
-  }
-
-  size_t Steps() const { return case_.elapsed.size(); }
-
-  // Frame k of a fresh run between stills, moment k's pictures.
-  Picture StillsFrame(size_t k) {
-    rtl::SetRandSeed(kSeed);
-    TMervoWindTransition transition(&asset_);
-    const testhost::RunResult run =
-        testhost::RunTransition(transition, olds_[k], news_[k], case_.elapsed, kDuration);
-    EXPECT_EQ(run.error, "");
-    return k < run.frames.size() ? run.frames[k] : run.final_stage;
-  }
-
-  Picture FrameAt(kit::TMomentRuns& runs, size_t k) {
-    std::lock_guard<std::mutex> lock(kit::EngineLock());
-    Picture stage(case_.width, case_.height);
-    const TRect rect{0, 0, case_.width, case_.height};
-    runs.FrameAt(olds_[k].Surface(), news_[k].Surface(), stage.Surface(), rect,
-                 case_.elapsed.data(), uint32_t(k + 1), kDuration);
-    return stage;
-  }
-
-  kit::TMomentRuns NewRuns() {
-    return kit::TMomentRuns(kMervoWindTransitionClass, &asset_, nullptr, kSeed);
-  }
-
- private:
-  Case case_;
-  TMervoWind asset_;
-  std::vector<Picture> olds_, news_;
 };
 
 std::vector<int32_t> Forward(int32_t fps) {
@@ -103,20 +48,12 @@ TEST(WindMoments, SandAndSideWindGiveTheStillsFrameOfEveryMoment) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MomentCase run(c);
-    std::vector<Picture> expected;
-    for (size_t k = 0; k < run.Steps(); ++k) expected.push_back(run.StillsFrame(k));
-
-    kit::TMomentRuns forward = run.NewRuns();
-    for (size_t k = 0; k < run.Steps(); ++k) {
-      EXPECT_SAME_PICTURE(run.FrameAt(forward, k), expected[k]) << "forward step " << k;
-    }
-    // Seeks skip steps, whose frames nobody sees but whose sand and dust still count.
-    kit::TMomentRuns seeking = run.NewRuns();
-    const size_t last = run.Steps() - 1;
-    for (const size_t k : {last / 2, size_t(2), size_t(2), last - 1, last, size_t(0)}) {
-      EXPECT_SAME_PICTURE(run.FrameAt(seeking, k), expected[k]) << "sought step " << k;
-    }
+    TMervoWind asset;
+    asset.Mode = c.mode;
+    asset.Direction = c.direction;
+    testhost::MomentCase<TMervoWindTransition> run(kMervoWindTransitionClass, asset, c.width,
+                                                   c.height, c.elapsed, kDuration, kSeed);
+    testhost::ExpectMomentFramesAreStillsFrames(run);
   }
 }
 
