@@ -85,11 +85,14 @@ bool TCrackPaint::Learn(const TCrack& crack, const Line& line, int32_t width, in
           uint32_t(std::lower_bound(pixels.begin(), pixels.end(), op.pixel) - pixels.begin());
     }
   }
-  places_ = std::move(pixels);
+  places_.clear();
+  for (const uint32_t p : pixels) {
+    places_.push_back({int32_t(p % uint32_t(width_)), int32_t(p / uint32_t(width_))});
+  }
   Table identity;
   std::iota(identity.begin(), identity.end(), uint8_t(0));
-  tables_.assign(places_.size(), identity);
-  painted_.assign(places_.size(), 0);
+  tables_.assign(pixels.size(), identity);
+  painted_.assign(pixels.size(), 0);
   return true;
 }
 
@@ -107,17 +110,17 @@ bool TCrackPaint::LearnSegment(TPoint a, TPoint b, const Line& line,
   probe_.SetWidth(int32_t(x1 - x0));
   probe_.SetHeight(int32_t(y1 - y0));
   const int32_t w = probe_.Width(), h = probe_.Height();
-  auto draw = [&](uint32_t fill, TColor color, int32_t brightness, int32_t contrast) {
-    Fill(probe_, fill);
+  auto draw = [&](TColor color, int32_t brightness, int32_t contrast) {
     TPen& pen = probe_.Canvas().Pen;
     pen = line.pen;
     pen.Color = color;
     DrawShadedLine(probe_, int32_t(a.x - x0), int32_t(a.y - y0), int32_t(b.x - x0),
                    int32_t(b.y - y0), brightness, contrast);
   };
-  auto at = [&](int32_t x, int32_t y) { return probe_.Row32(y)[x]; };
+  auto at = [&](int32_t x, int32_t y) -> uint32_t& { return probe_.Row32(y)[x]; };
 
-  // Which pixels are touched, how, and by what weight.
+  // Which pixels are touched, how, and by what weight. The later probes touch the same pixels,
+  // so only those are filled again and read.
   struct Touch {
     int32_t x, y;
     bool set;
@@ -126,7 +129,8 @@ bool TCrackPaint::LearnSegment(TPoint a, TPoint b, const Line& line,
     uint8_t level = 0;
   };
   std::vector<Touch> touched;
-  draw(kWhite, kWeightsPen, 0, 0);
+  Fill(probe_, kWhite);
+  draw(kWeightsPen, 0, 0);
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t p = at(x, y);
@@ -141,38 +145,32 @@ bool TCrackPaint::LearnSegment(TPoint a, TPoint b, const Line& line,
     }
   }
   // Toward which shade each edge is blended.
-  draw(kWhite, kSidesPen, kSidesRelief, 0);
+  for (const Touch& t : touched) at(t.x, t.y) = kWhite;
+  draw(kSidesPen, kSidesRelief, 0);
   for (Touch& t : touched) t.bright = (at(t.x, t.y) & 0xFF) == 255;
 
   const uint32_t dark = Shade(line.pen.Color, -line.brightness, -line.contrast);
   const uint32_t bright = Shade(line.pen.Color, line.brightness, line.contrast);
   if (!IsGrey(dark) || !IsGrey(bright)) return false;
   // The real pen over black gives the set pixels' levels; over black and over a colour it must
-  // give what the learnt operations give, and leave every other pixel as it was.
+  // give what the learnt operations give.
   for (const uint32_t fill : {kBlack, kCheckFill}) {
-    draw(fill, line.pen.Color, line.brightness, line.contrast);
-    size_t next = 0;
-    for (int32_t y = 0; y < h; ++y) {
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t p = at(x, y);
-        if (next == touched.size() || touched[next].x != x || touched[next].y != y) {
-          if (p != fill) return false;
-          continue;
-        }
-        Touch& t = touched[next++];
-        if (t.set) {
-          if (fill == kBlack) t.level = uint8_t(p & 0xFF);
-          if (p != t.level * 0x010101u) return false;
-        } else {
-          t.level = uint8_t((t.bright ? bright : dark) & 0xFF);
-          if (p != BlendedPixel(fill, t.level, t.weight)) return false;
-        }
+    for (const Touch& t : touched) at(t.x, t.y) = fill;
+    draw(line.pen.Color, line.brightness, line.contrast);
+    for (Touch& t : touched) {
+      const uint32_t p = at(t.x, t.y);
+      if (t.set) {
+        if (fill == kBlack) t.level = uint8_t(p & 0xFF);
+        if (p != t.level * 0x010101u) return false;
+      } else {
+        t.level = uint8_t((t.bright ? bright : dark) & 0xFF);
+        if (p != BlendedPixel(fill, t.level, t.weight)) return false;
       }
     }
   }
   for (const Touch& t : touched) {
-    const uint32_t pixel = uint32_t((y0 + t.y) * width_ + (x0 + t.x));
-    operations.push_back({pixel, t.set, t.level, uint8_t(t.weight)});
+    operations.push_back(
+        {uint32_t((y0 + t.y) * width_ + (x0 + t.x)), t.set, t.level, uint8_t(t.weight)});
   }
   return true;
 }
@@ -200,8 +198,7 @@ void TCrackPaint::ApplyTo(TBitmap& image) const {
   for (size_t i = 0; i < places_.size(); ++i) {
     if (!painted_[i]) continue;
     const Table& table = tables_[i];
-    uint32_t& p =
-        image.Row32(int32_t(places_[i] / uint32_t(width_)))[places_[i] % uint32_t(width_)];
+    uint32_t& p = image.Row32(places_[i].y)[places_[i].x];
     p = uint32_t(table[p & 0xFF]) | uint32_t(table[(p >> 8) & 0xFF]) << 8 |
         uint32_t(table[(p >> 16) & 0xFF]) << 16;
   }

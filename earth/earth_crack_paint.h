@@ -56,7 +56,7 @@ class TCrackPaint {
 
   int32_t width_ = 0, height_ = 0;
   std::array<std::vector<Operation>, kCrackPoints - 1> segments_;
-  std::vector<uint32_t> places_;  // the pixels the crack touches, as y * width + x, ascending
+  std::vector<TPoint> places_;    // the pixels the crack touches, row by row
   std::vector<Table> tables_;     // per pixel touched
   std::vector<uint8_t> painted_;  // per pixel touched: whether any painting reached it yet
   TBitmap probe_;
