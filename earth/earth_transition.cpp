@@ -221,6 +221,7 @@ int32_t TMervoEarthTransition::CrackSegments(int32_t progress) {
   return int32_t(progress * 20 / 127.0);
 }
 
+// The pen of the old image, as wide and as grey as the crack is.
 TCrackPaint::Line TMervoEarthTransition::CrackLine() const {
   TPen pen = FOldImage->Canvas().Pen;
   pen.Width = kCrackWidth;
@@ -229,14 +230,13 @@ TCrackPaint::Line TMervoEarthTransition::CrackLine() const {
 }
 
 void TMervoEarthTransition::PaintCrack(TBitmap& old_image, int32_t segments) {
-  TPen& pen = old_image.Canvas().Pen;
-  pen.Width = kCrackWidth;
-  pen.Color = kCrackColor;
+  const TCrackPaint::Line line = CrackLine();
+  old_image.Canvas().Pen = line.pen;
   // Every frame paints all of them again: the inner pixels come out the same, the blended edges
   // deepen a little each time.
   for (int32_t k = 1; k <= segments; ++k) {
     const TPoint a = FCrack[size_t(k - 1)], b = FCrack[size_t(k)];
-    DrawShadedLine(old_image, a.x, a.y, b.x, b.y, kCrackBrightness, kCrackContrast);
+    DrawShadedLine(old_image, a.x, a.y, b.x, b.y, line.brightness, line.contrast);
   }
 }
 
