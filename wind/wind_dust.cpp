@@ -49,6 +49,18 @@ void CopySpan(const TBitmap& from, TBitmap& to, int32_t row, int64_t x0, int64_t
 
 }  // namespace
 
+// One grain's draws, in their order: the jitter is lane - Random(4) + Random(4), the two draws
+// in that order, and the depth Random(64), before or after it.
+inline TWindDust::Grain TWindDust::DrawGrain(bool depth_first) {
+  Grain grain;
+  if (depth_first) grain.depth = uint8_t(rtl::Random(64));
+  const int32_t minus = rtl::Random(4);
+  const int32_t plus = rtl::Random(4);
+  grain.jitter = int8_t(plus - minus);
+  if (!depth_first) grain.depth = uint8_t(rtl::Random(64));
+  return grain;
+}
+
 const TDustDirection* FindDustDirection(int32_t direction) {
   if (direction < 0 || direction > 7) return nullptr;
   return &kDirections[direction];
@@ -117,18 +129,6 @@ size_t TWindDust::GrainIndex(int32_t lane, int32_t k) {
   return size_t(lane) * kGrainsPerLane + size_t(k - 1);
 }
 
-// One grain's draws, in their order: the jitter is lane - Random(4) + Random(4), the two draws
-// in that order, and the depth Random(64), before or after it.
-TWindDust::Grain TWindDust::DrawGrain() const {
-  Grain grain;
-  if (direction_->depth_drawn_first) grain.depth = uint8_t(rtl::Random(64));
-  const int32_t minus = rtl::Random(4);
-  const int32_t plus = rtl::Random(4);
-  grain.jitter = int8_t(plus - minus);
-  if (!direction_->depth_drawn_first) grain.depth = uint8_t(rtl::Random(64));
-  return grain;
-}
-
 void TWindDust::CopyNew(const TBitmap& new_image, TBitmap& result, int64_t covered) const {
   const bool from_front = direction_->new_from_front;
   if (!direction_->lanes_are_rows) {
@@ -152,12 +152,14 @@ void TWindDust::LayGrains(const TBitmap& old_image, TBitmap& result, int64_t fro
   const int32_t s = direction_->land_sign, depth_sign = direction_->sample_sign;
   if (!direction_->lanes_are_rows) {
     for (int32_t c = 0; c < width_; ++c) {
-      for (int32_t k = 1; k <= kGrainsPerLane; ++k) {
+      int32_t k = 1;
+      for (; k < span.first; ++k) grain_of(c, k);
+      for (; k <= span.last; ++k) {
         const Grain grain = grain_of(c, k);
-        if (k < span.first || k > span.last) continue;
         LayDust(old_image, result, int64_t(c) + grain.jitter, front + depth_sign * grain.depth, c,
                 front + s * k, k);
       }
+      for (; k <= kGrainsPerLane; ++k) grain_of(c, k);
     }
     return;
   }
@@ -183,7 +185,9 @@ void TWindDust::Blow(const TBitmap& old_image, const TBitmap& new_image, TBitmap
   const Frame now{front, Uncovered(), {}};
   // Each grain is laid as it is drawn: the grains of one frame land on different pixels.
   LayGrains(old_image, result, front, LiveSpan(now),
-            [this](int32_t, int32_t) { return DrawGrain(); });
+            [depth_first = direction_->depth_drawn_first](int32_t, int32_t) {
+              return DrawGrain(depth_first);
+            });
 }
 
 void TWindDust::BlowMoment(const TBitmap& old_image, const TBitmap& new_image, TBitmap& result,
@@ -223,7 +227,8 @@ void TWindDust::BlowMoment(const TBitmap& old_image, const TBitmap& new_image, T
   frame.front = front;
   frame.covered_from = Uncovered();
   for (int32_t lane = 0; lane < lanes_; ++lane) {
-    for (int32_t k = 1; k <= kGrainsPerLane; ++k) frame.grains[GrainIndex(lane, k)] = DrawGrain();
+    for (int32_t k = 1; k <= kGrainsPerLane; ++k)
+      frame.grains[GrainIndex(lane, k)] = DrawGrain(direction_->depth_drawn_first);
   }
   live_.push_back(index);
   covered_ = Cover(covered_, front);

@@ -80,7 +80,7 @@ class TWindDust {
   Span LiveSpan(const Frame& frame) const;
   static size_t GrainIndex(int32_t lane, int32_t k);
 
-  Grain DrawGrain() const;
+  static Grain DrawGrain(bool depth_first);
 
   // The new picture over the side of `front` it covers.
   void CopyNew(const TBitmap& new_image, TBitmap& result, int64_t covered) const;
