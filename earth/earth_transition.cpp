@@ -66,6 +66,7 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
 
   FPieceCount = 0;
   FHasCrack = false;
+  FCrackPainted = false;
   const int32_t w = FOldImage->Width(), h = FOldImage->Height();
   if (settings.Mode >= 0 && settings.Mode <= 3) {
     const TEarthGrid grid =
@@ -73,6 +74,7 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
     FPieceCount = BuildPieceGrid(FPieces, w, h, grid);
   } else if (settings.Mode == 5) {
     FHasCrack = BuildCrack(settings.Direction, w, h, FCrack, FCrackCorners);
+    if (FHasCrack) FCrackPainted = FCrackPaint.Learn(FCrack, CrackLine(), w, h);
   }
   // The clip of a piece or of a half of the crack never covers more than the frame's rows; with
   // room for the largest one, no frame allocates.
@@ -81,8 +83,20 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
   FResultImage->Canvas().Reserve(clip_rows, clip_points);
 }
 
+// The pieces are drawn afresh from the two pictures every frame. "Step" keeps what its painting
+// does to each pixel; should that not have been learnt, it is replayed.
 TMervoCustomTransition::TMomentWay TMervoEarthTransition::MomentWay() const {
-  return Settings().Mode == 5 ? TMomentWay::Replay : TMomentWay::StepOn;
+  const bool unlearnt = Settings().Mode == 5 && FHasCrack && !FCrackPainted;
+  return unlearnt ? TMomentWay::Replay : TMomentWay::StepOn;
+}
+
+void TMervoEarthTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                         uint8_t progress, bool draw) {
+  if (Settings().Mode == 5) {
+    RenderStepMoment(old_image, new_image, result, progress, draw);
+  } else if (draw) {
+    RenderFrame(old_image, new_image, result, progress, 0, 0);
+  }
 }
 
 void TMervoEarthTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
@@ -175,24 +189,55 @@ void TMervoEarthTransition::RenderStep(TBitmap& old_image, TBitmap& new_image, T
     return;
   }
   if (progress < kSplitProgress) {
-    PaintCrack(old_image, result, progress);
+    PaintCrack(old_image, CrackSegments(progress));
+    result.Canvas().Draw(0, 0, old_image);
   } else {
     SplitHalves(old_image, new_image, result, progress, direction);
   }
 }
 
-void TMervoEarthTransition::PaintCrack(TBitmap& old_image, TBitmap& result, int32_t progress) {
-  TPen& pen = old_image.Canvas().Pen;
+// Between moving pictures the crack is painted into the moment's old picture as every frame of
+// the first half so far painted it, from what that painting does to each pixel (see
+// earth_crack_paint.h).
+void TMervoEarthTransition::RenderStepMoment(TBitmap& old_image, TBitmap& new_image,
+                                             TBitmap& result, int32_t progress, bool draw) {
+  const int32_t direction = Settings().Direction;
+  if (!FHasCrack || !IsCrackDirection(direction)) {
+    if (draw) result.Canvas().Draw(0, 0, new_image);
+    return;
+  }
+  if (progress < kSplitProgress) FCrackPaint.Paint(CrackSegments(progress));
+  if (!draw) return;
+  FCrackPaint.ApplyTo(old_image);
+  if (progress < kSplitProgress) {
+    result.Canvas().Draw(0, 0, old_image);
+  } else {
+    SplitHalves(old_image, new_image, result, progress, direction);
+  }
+}
+
+// 0 segments up to progress 6, all 19 from progress 121.
+int32_t TMervoEarthTransition::CrackSegments(int32_t progress) {
+  return int32_t(progress * 20 / 127.0);
+}
+
+// The pen of the old image, as wide and as grey as the crack is.
+TCrackPaint::Line TMervoEarthTransition::CrackLine() const {
+  TPen pen = FOldImage->Canvas().Pen;
   pen.Width = kCrackWidth;
   pen.Color = kCrackColor;
-  // 0 segments up to progress 6, all 19 from progress 121. Every frame paints all of them again:
-  // the inner pixels come out the same, the blended edges deepen a little each time.
-  const int32_t segments = int32_t(progress * 20 / 127.0);
+  return {pen, kCrackBrightness, kCrackContrast};
+}
+
+void TMervoEarthTransition::PaintCrack(TBitmap& old_image, int32_t segments) {
+  const TCrackPaint::Line line = CrackLine();
+  old_image.Canvas().Pen = line.pen;
+  // Every frame paints all of them again: the inner pixels come out the same, the blended edges
+  // deepen a little each time.
   for (int32_t k = 1; k <= segments; ++k) {
     const TPoint a = FCrack[size_t(k - 1)], b = FCrack[size_t(k)];
-    DrawShadedLine(old_image, a.x, a.y, b.x, b.y, kCrackBrightness, kCrackContrast);
+    DrawShadedLine(old_image, a.x, a.y, b.x, b.y, line.brightness, line.contrast);
   }
-  result.Canvas().Draw(0, 0, old_image);
 }
 
 void TMervoEarthTransition::SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result,

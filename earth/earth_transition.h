@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "earth/earth_crack.h"
+#include "earth/earth_crack_paint.h"
 #include "earth/earth_pieces.h"
 #include "framework/transition.h"
 #include "imaging/bmp.h"
@@ -28,10 +29,14 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   void BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                        const TRect& rect) override;
   // Dispatches on the asset's Mode; any other Mode leaves the result as it was.
-  // "Step" paints its crack into the old picture frame after frame; the pieces are drawn afresh.
+  // Between moving pictures every kind steps on: the pieces are drawn afresh, and "Step", which
+  // paints its crack into the old picture frame after frame, keeps what that painting does to
+  // each pixel and applies it to the moment's old picture.
   TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
+  void RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                    bool draw) override;
 
   // What BeginTransition built for this run.
   const TEarthPieceTable& Pieces() const { return FPieces; }
@@ -63,8 +68,14 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   // then the outline itself when DrawBorder is set.
   void DrawPiece(TCanvas& result, TCanvas& old_canvas, const TEarthPiece& piece,
                  const TPiecePlacement& at, bool border, const TRect& frame);
+  // "Step" between moving pictures.
+  void RenderStepMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                        bool draw);
   // "Step", first half: the crack grows segment by segment, painted into the old image.
-  void PaintCrack(TBitmap& old_image, TBitmap& result, int32_t progress);
+  static int32_t CrackSegments(int32_t progress);
+  // The line every segment of the crack is drawn with.
+  TCrackPaint::Line CrackLine() const;
+  void PaintCrack(TBitmap& old_image, int32_t segments);
   // "Step", second half: the two halves of the old image slide apart over the new one.
   void SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
                    int32_t direction);
@@ -79,4 +90,7 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   int32_t FPieceCount = 0;  // pieces built by the last BeginTransition
   bool FHasCrack = false;   // whether the last BeginTransition built a crack
   TRegion FRegion;          // the clip of one piece or half, rebuilt in place
+  // "Step" between moving pictures: what its painting does to each pixel, learnt with the crack.
+  TCrackPaint FCrackPaint;
+  bool FCrackPainted = false;  // whether it was learnt
 };

@@ -11,20 +11,13 @@
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/random.h"
 #include "wind/wind_asset.h"
+#include "wind/wind_dust.h"
 
 namespace {
 
 using geometry::kDegToRad;
 
 // ---- small row helpers -------------------------------------------------------------------
-
-// Copies columns x0 .. x1 - 1 of one row from `from` to `to` (same size), clipped to the image.
-void CopyRowSpan(const TBitmap& from, TBitmap& to, int32_t row, int64_t x0, int64_t x1) {
-  x0 = std::max<int64_t>(x0, 0);
-  x1 = std::min<int64_t>(x1, to.Width());
-  if (row < 0 || row >= to.Height() || x0 >= x1) return;
-  std::memcpy(to.Row32(row) + x0, from.Row32(row) + x0, size_t(x1 - x0) * 4);
-}
 
 // The whole of `from` drawn onto `to` at (0, 0).
 void DrawImage(TBitmap& from, TBitmap& to) {
@@ -34,122 +27,6 @@ void DrawImage(TBitmap& from, TBitmap& to) {
 // a * b div c in 64 bits, so that large stages cannot overflow.
 int32_t MulDiv(int64_t a, int64_t b, int64_t c) {
   return int32_t(a * b / c);
-}
-
-// ---- "SideWind" ---------------------------------------------------------------------------
-
-// One grain of dust: the old picture's pixel at (sx, sy) (black outside), its alpha byte raised
-// by 4 per step away from the front, laid onto the result at (dx, dy). Next to the front the
-// dust is almost the sample; 64 steps away it is almost invisible.
-void LayDust(const TBitmap& old_image, TBitmap& result, int32_t sx, int32_t sy, int32_t dx,
-             int32_t dy, int32_t step) {
-  const uint32_t sample = bmp::GetPixel(old_image, sx, sy);
-  const uint32_t alpha = std::min<uint32_t>(255, (sample >> 24) + 4 * uint32_t(step));
-  bmp::BlendPixel(result, dx, dy, (sample & 0xFFFFFFu) | (alpha << 24));
-}
-
-constexpr int32_t kDustSteps = 64;
-
-// c - Random(4) + Random(4), the two draws in that order.
-int32_t Jitter(int32_t c) {
-  const int32_t minus = rtl::Random(4);
-  const int32_t plus = rtl::Random(4);
-  return c - minus + plus;
-}
-
-struct FrontRun {
-  const TBitmap& old_image;
-  const TBitmap& new_image;
-  TBitmap& result;
-  const int32_t* row_shift;  // one per row
-  int32_t travel;            // widths the front crosses over the run: 1, or 2 for diagonals
-  int32_t progress;
-};
-
-// "North": the new picture rises from the bottom, dust above the front.
-void BlowFromBottom(const FrontRun& run) {
-  const int32_t w = run.result.Width(), h = run.result.Height();
-  const int32_t edge = MulDiv(h, 255 - run.progress, 255);
-  for (int32_t r = edge; r < h; ++r) CopyRowSpan(run.new_image, run.result, r, 0, w);
-  for (int32_t c = 0; c < w; ++c) {
-    for (int32_t k = 1; k <= kDustSteps; ++k) {
-      const int32_t sx = Jitter(c);
-      const int32_t sy = edge + rtl::Random(64);
-      LayDust(run.old_image, run.result, sx, sy, c, edge - k, k);
-    }
-  }
-}
-
-// "South": the new picture descends from the top, dust below the front.
-void BlowFromTop(const FrontRun& run) {
-  const int32_t w = run.result.Width();
-  const int32_t edge = MulDiv(run.result.Height(), run.progress, 255);
-  for (int32_t r = 0; r < edge; ++r) CopyRowSpan(run.new_image, run.result, r, 0, w);
-  for (int32_t c = 0; c < w; ++c) {
-    for (int32_t k = 1; k <= kDustSteps; ++k) {
-      const int32_t sy = edge - rtl::Random(64);
-      const int32_t sx = Jitter(c);
-      LayDust(run.old_image, run.result, sx, sy, c, edge + k, k);
-    }
-  }
-}
-
-// The dust of the horizontal fronts: sampled up to 64 columns left of the front at f and laid
-// to its right. For the fronts coming from the right this puts old pixels onto the new picture's
-// side; that is how this kind has always looked, so it stays.
-void BlowRowDust(const FrontRun& run, int32_t r, int32_t f) {
-  for (int32_t k = 1; k <= kDustSteps; ++k) {
-    const int32_t sy = Jitter(r);
-    const int32_t sx = f - rtl::Random(64);
-    LayDust(run.old_image, run.result, sx, sy, f + k, r, k);
-  }
-}
-
-// "North - East", "East", "South - East": the new picture enters from the left.
-void BlowFromLeft(const FrontRun& run) {
-  const int32_t w = run.result.Width(), h = run.result.Height();
-  const int32_t edge = MulDiv(int64_t(run.travel) * w, run.progress, 255);
-  for (int32_t r = 0; r < h; ++r) {
-    const int32_t f = run.row_shift[r] + edge;
-    CopyRowSpan(run.new_image, run.result, r, 0, f);
-    BlowRowDust(run, r, f);
-  }
-}
-
-// "South - West", "West", "Nord- West": the new picture enters from the right.
-void BlowFromRight(const FrontRun& run) {
-  const int32_t w = run.result.Width(), h = run.result.Height();
-  const int32_t edge = MulDiv(int64_t(run.travel) * w, 255 - run.progress, 255);
-  for (int32_t r = 0; r < h; ++r) {
-    const int32_t f = run.row_shift[r] + edge;
-    CopyRowSpan(run.new_image, run.result, r, f, w);
-    BlowRowDust(run, r, f);
-  }
-}
-
-// A direction of "SideWind": how its front is slanted and how it moves. The slanted fronts
-// start one image width to the left (first_shift -1) or not, and move one column per row.
-struct SideWindDirection {
-  void (*blow)(const FrontRun& run);
-  int32_t first_shift;  // row 0's offset, in image widths
-  int32_t shift_step;   // each row's offset minus the one above
-  int32_t travel;
-};
-
-constexpr SideWindDirection kSideWindDirections[8] = {
-    {&BlowFromBottom, 0, 0, 1},  // 0 "North"
-    {&BlowFromLeft, -1, 1, 2},   // 1 "North - East"
-    {&BlowFromLeft, 0, 0, 1},    // 2 "East"
-    {&BlowFromLeft, 0, -1, 2},   // 3 "South - East"
-    {&BlowFromTop, 0, 0, 1},     // 4 "South"
-    {&BlowFromRight, -1, 1, 2},  // 5 "South - West"
-    {&BlowFromRight, 0, 0, 1},   // 6 "West"
-    {&BlowFromRight, 0, -1, 2},  // 7 "Nord- West"
-};
-
-const SideWindDirection* FindSideWindDirection(int32_t direction) {
-  if (direction < 0 || direction > 7) return nullptr;
-  return &kSideWindDirections[direction];
 }
 
 // ---- "Push" -------------------------------------------------------------------------------
@@ -198,7 +75,8 @@ constexpr double kMaxRadius = double(TMervoWindTransition::kMaxParticleStageSide
 
 // ---- the object ---------------------------------------------------------------------------
 
-TMervoWindTransition::TMervoWindTransition(TDXAsset* asset) : TMervoCustomTransition(asset) {
+TMervoWindTransition::TMervoWindTransition(TDXAsset* asset)
+    : TMervoCustomTransition(asset), FDust(std::make_unique<TWindDust>()) {
   for (int32_t i = 0; i <= 1440; ++i) {
     FCosTable[size_t(i)] = int32_t(std::trunc(std::cos(i * kDegToRad / 4) * 65536));
     FSinTable[size_t(i)] = int32_t(std::trunc(std::sin(i * kDegToRad / 4) * 65536));
@@ -216,23 +94,24 @@ const TMervoWind& TMervoWindTransition::Settings() const {
 const TMervoWindTransition::Kind* TMervoWindTransition::FindKind(int32_t mode) {
   using T = TMervoWindTransition;
   static const Kind kKinds[8] = {
-      {&T::PrepareSand, &T::RenderSand, TMomentWay::Replay},            // 0 "Sand"
-      {&T::PrepareSideWind, &T::RenderSideWind, TMomentWay::Replay},    // 1 "SideWind"
-      {&T::PreparePush, &T::RenderParticles, TMomentWay::StepOn},       // 2 "Push"
-      {&T::PrepareBlackHole, &T::RenderParticles, TMomentWay::StepOn},  // 3 "Black Hole"
-      {&T::PrepareExpand, &T::RenderParticles, TMomentWay::StepOn},     // 4 "Expand"
-      {&T::PrepareLoop, &T::RenderParticles, TMomentWay::StepOn},       // 5 "Loop"
-      {&T::PrepareCenter, &T::RenderParticles, TMomentWay::StepOn},     // 6 "Center"
-      {&T::PrepareExplosion, &T::RenderParticles, TMomentWay::StepOn},  // 7 "Explosion"
+      {&T::PrepareSand, &T::RenderSand, &T::RenderSandMoment},              // 0 "Sand"
+      {&T::PrepareSideWind, &T::RenderSideWind, &T::RenderSideWindMoment},  // 1 "SideWind"
+      {&T::PreparePush, &T::RenderParticles, nullptr},                      // 2 "Push"
+      {&T::PrepareBlackHole, &T::RenderParticles, nullptr},                 // 3 "Black Hole"
+      {&T::PrepareExpand, &T::RenderParticles, nullptr},                    // 4 "Expand"
+      {&T::PrepareLoop, &T::RenderParticles, nullptr},                      // 5 "Loop"
+      {&T::PrepareCenter, &T::RenderParticles, nullptr},                    // 6 "Center"
+      {&T::PrepareExplosion, &T::RenderParticles, nullptr},                 // 7 "Explosion"
   };
   // Any other Mode prepares and draws nothing: the old picture stays until the end.
   if (mode < 0 || mode > 7) return nullptr;
   return &kKinds[mode];
 }
 
+// Every kind keeps only what does not depend on pixels between frames: the particle kinds
+// draw each frame afresh from the two pictures, "Sand" and "SideWind" compose theirs.
 TMervoCustomTransition::TMomentWay TMervoWindTransition::MomentWay() const {
-  const Kind* kind = FindKind(Settings().Mode);
-  return kind ? kind->MomentWay : TMomentWay::StepOn;
+  return TMomentWay::StepOn;
 }
 
 void TMervoWindTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
@@ -249,41 +128,96 @@ void TMervoWindTransition::RenderFrame(TBitmap& old_image, TBitmap& new_image, T
   }
 }
 
+void TMervoWindTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                        uint8_t progress, bool draw) {
+  const Kind* kind = FindKind(Settings().Mode);
+  if (kind && kind->RenderMoment) {
+    (this->*kind->RenderMoment)(old_image, new_image, result, progress, draw);
+  } else if (draw) {
+    // The particle kinds draw every frame afresh; a Mode that draws nothing shows the moment's
+    // old picture.
+    if (kind)
+      (this->*kind->Render)(old_image, new_image, result, progress);
+    else
+      DrawImage(old_image, result);
+  }
+}
+
 // ---- "Sand" -------------------------------------------------------------------------------
 
-void TMervoWindTransition::PrepareSand(const TBitmap&) {
+void TMervoWindTransition::PrepareSand(const TBitmap& old_image) {
   for (uint32_t& color : FSandColors) {
     const uint32_t q = uint32_t(rtl::Random(90));
     color = RGB(140 + q, 120 + q, 80 + q);
   }
+  FSandEnd.assign(size_t(old_image.Height()), 0);
+  FSandFrom.assign(size_t(old_image.Height()), old_image.Width());
+  FSandOverNew = false;
 }
 
 void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& result,
                                       int32_t progress) {
-  const int32_t w = result.Width(), h = result.Height();
-  // Every position painted takes a fresh colour, positions past the right edge included, so
-  // that the sequence of draws does not depend on the stage's width.
-  auto sand = [this] { return ColorToPixel(FSandColors[size_t(rtl::Random(256))]); };
   if (progress < 128) {
-    // Sand blows in from the left over what earlier frames left.
-    const int32_t reach = MulDiv(w, progress, 127);
-    for (int32_t r = 0; r < h; ++r) {
-      const int64_t last = int64_t(rtl::Random(64)) + reach;
-      const int64_t inside = std::min<int64_t>(last + 1, w);
-      uint32_t* row = result.Row32(r);
-      for (int64_t x = 0; x < inside; ++x) row[x] = sand();
-      for (int64_t x = inside; x <= last; ++x) rtl::Random(256);
-    }
-    return;
+    BlowSandIn(result, progress);
+  } else {
+    DrawImage(new_image, result);
+    BlowSandOut(result, progress);
   }
+}
+
+// The sand is painted as between stills; what is not sand is the moment's picture: the old one
+// until the sand starts leaving, then the new one.
+void TMervoWindTransition::RenderSandMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                                            int32_t progress, bool draw) {
+  if (progress < 128) {
+    BlowSandIn(result, progress);
+  } else {
+    BlowSandOut(result, progress);
+  }
+  if (!draw || FSandEnd.size() != size_t(result.Height())) return;
+  const TBitmap& between = FSandOverNew ? new_image : old_image;
+  for (int32_t r = 0; r < result.Height(); ++r) {
+    const int32_t x0 = FSandEnd[size_t(r)], x1 = FSandFrom[size_t(r)];
+    if (x0 < x1) std::memcpy(result.Row32(r) + x0, between.Row32(r) + x0, size_t(x1 - x0) * 4);
+  }
+}
+
+// Every position painted takes a fresh colour, positions past the right edge included, so that
+// the sequence of draws does not depend on the stage's width.
+uint32_t TMervoWindTransition::SandGrain() const {
+  return ColorToPixel(FSandColors[size_t(rtl::Random(256))]);
+}
+
+void TMervoWindTransition::BlowSandIn(TBitmap& result, int32_t progress) {
+  const int32_t w = result.Width(), h = result.Height();
+  const bool kept = FSandEnd.size() == size_t(h);
+  // Sand blows in from the left over what earlier frames left.
+  const int32_t reach = MulDiv(w, progress, 127);
+  for (int32_t r = 0; r < h; ++r) {
+    const int64_t last = int64_t(rtl::Random(64)) + reach;
+    const int64_t inside = std::min<int64_t>(last + 1, w);
+    uint32_t* row = result.Row32(r);
+    for (int64_t x = 0; x < inside; ++x) row[x] = SandGrain();
+    for (int64_t x = inside; x <= last; ++x) rtl::Random(256);
+    if (kept) FSandEnd[size_t(r)] = std::max(FSandEnd[size_t(r)], int32_t(inside));
+  }
+}
+
+void TMervoWindTransition::BlowSandOut(TBitmap& result, int32_t progress) {
+  const int32_t w = result.Width(), h = result.Height();
+  const bool kept = FSandEnd.size() == size_t(h);
   // Sand leaves to the right, uncovering the new picture.
-  DrawImage(new_image, result);
   const int32_t reach = MulDiv(w, progress - 127, 127);
   for (int32_t r = 0; r < h; ++r) {
     const int64_t start = int64_t(rtl::Random(64)) + reach;
     uint32_t* row = result.Row32(r);
-    for (int64_t x = start; x < w; ++x) row[x] = sand();
+    for (int64_t x = start; x < w; ++x) row[x] = SandGrain();
+    if (kept) {
+      FSandEnd[size_t(r)] = 0;
+      FSandFrom[size_t(r)] = int32_t(std::min<int64_t>(start, w));
+    }
   }
+  FSandOverNew = true;
 }
 
 // ---- "SideWind" ---------------------------------------------------------------------------
@@ -291,20 +225,24 @@ void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& res
 void TMervoWindTransition::PrepareSideWind(const TBitmap& old_image) {
   const int32_t h = old_image.Height();
   FRowShift.assign(size_t(h), 0);
-  const SideWindDirection* direction = FindSideWindDirection(Settings().Direction);
-  if (!direction || h == 0) return;
-  FRowShift[0] = direction->first_shift * old_image.Width();
-  for (int32_t r = 1; r < h; ++r) {
-    FRowShift[size_t(r)] = FRowShift[size_t(r) - 1] + direction->shift_step;
+  const TDustDirection* direction = FindDustDirection(Settings().Direction);
+  if (direction && h > 0) {
+    FRowShift[0] = direction->first_shift * old_image.Width();
+    for (int32_t r = 1; r < h; ++r) {
+      FRowShift[size_t(r)] = FRowShift[size_t(r) - 1] + direction->shift_step;
+    }
   }
+  FDust->Begin(direction, old_image.Width(), h, &FRowShift);
 }
 
 void TMervoWindTransition::RenderSideWind(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                           int32_t progress) {
-  const SideWindDirection* direction = FindSideWindDirection(Settings().Direction);
-  // The front needs this run's row offsets; without them nothing is drawn.
-  if (!direction || FRowShift.size() != size_t(result.Height())) return;
-  direction->blow({old_image, new_image, result, FRowShift.data(), direction->travel, progress});
+  FDust->Blow(old_image, new_image, result, progress);
+}
+
+void TMervoWindTransition::RenderSideWindMoment(TBitmap& old_image, TBitmap& new_image,
+                                                TBitmap& result, int32_t progress, bool draw) {
+  FDust->BlowMoment(old_image, new_image, result, progress, draw);
 }
 
 // ---- the particle kinds -------------------------------------------------------------------

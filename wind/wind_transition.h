@@ -8,16 +8,20 @@
 //                  "Explosion"): every pixel of the old picture flies from its place toward a
 //                  destination computed when the run starts.
 // The per-run tables (sand palette, row offsets of the front, particle table) are built in
-// BeginTransition; a frame allocates nothing.
+// BeginTransition; a frame allocates nothing. Between moving pictures every kind steps on with
+// the moment's pictures: what "Sand" and "SideWind" keep between frames is where the sand lies
+// and the dust's draws (see wind_dust.h), and each frame is composed from the two pictures.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/transition.h"
 
 class TMervoWind;
+class TWindDust;
 
 // One pixel of the old picture on its way: its destination in result-image pixels. Particle n
 // belongs to pixel (n mod W, n div W) and carries that pixel of the old image.
@@ -37,6 +41,8 @@ class TMervoWindTransition : public TMervoCustomTransition {
   TMomentWay MomentWay() const override;
   void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                    int32_t, int32_t) override;
+  void RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
+                    bool draw) override;
 
   // The particle table of a width x height stage must stay under this many bytes; a larger
   // stage ends BeginTransition with a std::runtime_error instead of exhausting memory.
@@ -55,12 +61,15 @@ class TMervoWindTransition : public TMervoCustomTransition {
   const std::array<int32_t, 1441>& SinTable() const { return FSinTable; }
 
  private:
-  // One kind: what BeginTransition prepares and what a frame draws.
+  // One kind: what BeginTransition prepares and what a frame draws, between stills and, for
+  // the kinds that leave sand or dust on the previous frame, between moving pictures.
   struct Kind {
     void (TMervoWindTransition::*Prepare)(const TBitmap& old_image);
     void (TMervoWindTransition::*Render)(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                          int32_t progress);
-    TMomentWay MomentWay;  // Replay for the kinds that leave sand or dust on the previous frame
+    // nullptr for a kind that draws each frame afresh from the two pictures.
+    void (TMervoWindTransition::*RenderMoment)(TBitmap& old_image, TBitmap& new_image,
+                                               TBitmap& result, int32_t progress, bool draw);
   };
   // The kind of a Mode, or nullptr for a Mode that draws nothing.
   static const Kind* FindKind(int32_t mode);
@@ -85,12 +94,26 @@ class TMervoWindTransition : public TMervoCustomTransition {
   // RenderFrame, by kind.
   void RenderSand(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
   void RenderSideWind(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
+  void RenderSandMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
+                        bool draw);
+  void RenderSideWindMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
+                            int32_t progress, bool draw);
+  // "Sand" paints over a prefix of every row while it blows in, then over a suffix while it
+  // leaves; FSandEnd and FSandFrom follow where it lies.
+  void BlowSandIn(TBitmap& result, int32_t progress);
+  void BlowSandOut(TBitmap& result, int32_t progress);
+  uint32_t SandGrain() const;
   void RenderParticles(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
 
   std::array<uint32_t, 256> FSandColors{};  // colour values, red in the low byte
   std::vector<int32_t> FRowShift;           // per-row offset of the "SideWind" front
-  std::vector<TWindParticle> FParticles;    // one per pixel of the old image, row by row
-  std::vector<int32_t> FLandingRow;         // one row's particle targets while a frame is drawn
-  std::array<int32_t, 1441> FCosTable{};    // cos(i / 4 degrees) in 16.16 fixed point
-  std::array<int32_t, 1441> FSinTable{};    // sin(i / 4 degrees) in 16.16 fixed point
+  // Where the sand lies in each row: columns 0 .. FSandEnd - 1 and FSandFrom .. width - 1; in
+  // between the old picture shows, or the new one once FSandOverNew.
+  std::vector<int32_t> FSandEnd, FSandFrom;
+  bool FSandOverNew = false;
+  std::unique_ptr<TWindDust> FDust;       // the "SideWind" front and the dust still seen
+  std::vector<TWindParticle> FParticles;  // one per pixel of the old image, row by row
+  std::vector<int32_t> FLandingRow;       // one row's particle targets while a frame is drawn
+  std::array<int32_t, 1441> FCosTable{};  // cos(i / 4 degrees) in 16.16 fixed point
+  std::array<int32_t, 1441> FSinTable{};  // sin(i / 4 degrees) in 16.16 fixed point
 };
