@@ -151,7 +151,7 @@ class TDXTransition : public TDXObject {
   // picture of its first moment and takes each step with the two pictures of that step's own
   // moment. A transition whose frames stay exact that way answers true and takes such steps in
   // MomentStep, drawing the frame into `stage` only when `draw` (a step whose frame nobody asked
-  // for only moves the run on). For any other the kit replays a fresh object from step 0 with
+  // for only moves the run on; a step after the first that draws writes the whole rect). For any other the kit replays a fresh object from step 0 with
   // the moment's pictures for every frame, which is exact for every transition.
   virtual bool StepsWithMoments() const { return false; }
   virtual bool MomentStep(const TSurface& old_picture, const TSurface& new_picture,

@@ -91,17 +91,22 @@ TMomentRuns::~TMomentRuns() = default;
 bool TMomentRuns::FrameAt(const TSurface& old_picture, const TSurface& new_picture,
                           const TSurface& stage, const TRect& rect, const int32_t* elapsed,
                           uint32_t count, int32_t duration) {
-  // Step 0, and any step that draws nothing, shows the old picture.
-  if (stage.pixels != old_picture.pixels) {
+  bool finishes = false;
+  const uint32_t steps = StepsTaken(elapsed, count, duration, finishes);
+  TRun* run = nullptr;
+  if (steps > 0) {
+    run = RunToStepOn(old_picture, new_picture, rect, elapsed, steps);
+    if (!run) run = &Keep(StartRun(old_picture, new_picture, rect));
+    run->last_call = ++calls_;
+  }
+  // Step 0 shows the old picture. A later step of a run with moments draws the whole frame; a
+  // classic step may draw nothing (a transition of zero duration), so the old picture goes
+  // under it.
+  if ((!run || !run->with_moments || steps == 1) && stage.pixels != old_picture.pixels) {
     BitBlt(stage, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, old_picture,
            rect.left, rect.top);
   }
-  bool finishes = false;
-  const uint32_t steps = StepsTaken(elapsed, count, duration, finishes);
-  if (steps == 0) return false;
-  TRun* run = RunToStepOn(old_picture, new_picture, rect, elapsed, steps);
-  if (!run) run = &Keep(StartRun(old_picture, new_picture, rect));
-  run->last_call = ++calls_;
+  if (!run) return false;
   try {
     return TakeSteps(*run, old_picture, new_picture, stage, rect, elapsed, steps, duration) ||
            finishes;
