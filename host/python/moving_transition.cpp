@@ -10,7 +10,7 @@
 namespace host::python {
 
 MovingTransition::MovingTransition(const RunOptions& options, int32_t width, int32_t height)
-    : width_(width), height_(height), duration_(options.duration) {
+    : width_(width), height_(height), duration_(options.duration), easing_(options.easing) {
   CheckRunOptions(options);
   if (width < 1 || height < 1) {
     throw HostError("the stage of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -35,6 +35,7 @@ void MovingTransition::PlanSteps(int32_t elapsed) {
   plan_.clear();
   if (at != steps_.end()) {
     plan_.assign(steps_.begin(), at + 1);
+    plan_ = EaseSteps(easing_, plan_, duration_);
     return;
   }
   for (const int32_t step : steps_) {
@@ -42,6 +43,7 @@ void MovingTransition::PlanSteps(int32_t elapsed) {
     plan_.push_back(step);
   }
   plan_.push_back(elapsed);
+  plan_ = EaseSteps(easing_, plan_, duration_);
 }
 
 void MovingTransition::Frame(const Picture& old, const Picture& fresh, int32_t elapsed,

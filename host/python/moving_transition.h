@@ -41,6 +41,7 @@ class MovingTransition {
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t duration_ = 0;
+  Easing easing_;  // the steps' elapsed times go through it before the engine sees them
   std::vector<int32_t> steps_;
   std::vector<int32_t> plan_;  // the steps of the frame being drawn
   std::unique_ptr<PreparedRun> run_;

@@ -154,10 +154,11 @@ RunOptions ReadRunOptions(const std::string& effect, const RunArguments& argumen
   const int32_t seed = WholeNumber(arguments.seed, "seed");
   if (seed < 0) throw HostError("seed " + std::to_string(seed) + " is out of range: 0 to 86399999");
   options.seed = uint32_t(seed);
-  // Progress runs straight with the elapsed time; that is the one easing there is.
-  if (!arguments.easing.is_none() && Text(arguments.easing, "easing") != "linear") {
-    throw HostError("easing \"" + Text(arguments.easing, "easing") +
-                    "\" is not known: the easing is linear (None or \"linear\")");
+  if (!arguments.easing.is_none()) {
+    const std::string text = Text(arguments.easing, "easing");
+    const std::optional<Easing> easing = ParseEasing(text);
+    if (!easing) throw HostError("easing \"" + text + "\" is not " + kEasingChoices);
+    options.easing = *easing;
   }
   ReadCast(arguments.cast, options);
   for (const auto& [name, value] : settings) ReadSetting(py::str(name), value, options);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/easing.h"
 #include "host/lib/host_objects.h"
 #include "host/lib/plugin.h"
 #include "host/lib/settings_options.h"
@@ -31,6 +32,7 @@ struct RunOptions {
   int32_t fps = 30;
   std::optional<std::vector<int32_t>> elapsed;  // instead of the steps at fps
   uint32_t seed = 0;
+  Easing easing;  // maps the steps' elapsed times before the engine sees them
 };
 
 // Raises HostError for a value the program refuses.

@@ -40,7 +40,9 @@ std::vector<std::vector<uint8_t>> RenderStills(const RunOptions& options, Pictur
   std::unique_lock hold(PluginCalls());
   const Plugin& plugin = LoadedPlugin();
   const std::unique_ptr<PreparedRun> run = PrepareRun(plugin, options);
-  const RunRequest request{run->asset.get(), &run->cast, &elapsed, options.duration};
+  const std::vector<int32_t> told = EaseSteps(options.easing, elapsed, options.duration);
+  RunRequest request{run->asset.get(), &run->cast, &elapsed, options.duration};
+  request.engine_elapsed = &told;
   const RunOutcome outcome = RunTransition(plugin, request, stage, target, frames, nullptr);
   if (!outcome.error.empty()) {
     throw HostError(run->effect->ShortName() + " failed at " + outcome.error);

@@ -56,8 +56,8 @@ class ErrorsTest(testing.FolderTestCase):
             ("a seed past midnight", dict(seed=86400000), "seed 86400000 is out of range: 0 to "
              "86399999"),
             ("a negative seed", dict(seed=-1), "seed -1 is out of range"),
-            ("an easing this build lacks", dict(easing="ease-in"), 'easing "ease-in" is not '
-             "known: the easing is linear"),
+            ("an unknown easing", dict(easing="bounce"), 'easing "bounce" is not linear, ease, '
+             "ease-in, ease-out, ease-in-out or cubic-bezier"),
             ("old of floats", dict(old=old.astype(np.float32)), "old is not an H x W x 3 or "
              "H x W x 4 array of uint8: it is float32 of shape (64, 96, 3)"),
             ("old of one channel", dict(old=old[..., 0]), "old is not an H x W x 3"),

@@ -54,6 +54,10 @@ class RenderTest(testing.FolderTestCase):
             ("MervoWind", dict(kind="Push", duration=0), ["--kind", "Push", "--duration", "0"]),
             ("earth", dict(kind="Step", fps=7, duration=900),
              ["--kind", "Step", "--fps", "7", "--duration", "900"]),
+            ("Wind", dict(kind="Explosion", easing="ease-in-out"),
+             ["--kind", "Explosion", "--easing", "ease-in-out"]),
+            ("Fire", dict(kind="Real Fire", easing="cubic-bezier(0.1,0.7,1,0.1)"),
+             ["--kind", "Real Fire", "--easing", "cubic-bezier(0.1,0.7,1,0.1)"]),
         ]
         for effect, keywords, options in cases:
             with self.subTest(effect=effect, keywords=keywords):

@@ -44,6 +44,17 @@ class TransitionTest(testing.FolderTestCase):
                     self.assertTrue(np.array_equal(t.frame(f.old, f.new, t.frames[k]),
                                                    expected[k]), f"step {k}")
 
+    def test_an_eased_transition_gives_the_eased_renders_frames(self):
+        f = self.folder
+        options = dict(kind="Push", easing="ease-out", seed=5)
+        expected = mervo.render("Wind", f.old, f.new, **options)
+        t = mervo.Transition("Wind", 96, 64, **options)
+        for k in shuffled_with_repeats(len(expected), 2):
+            self.assertTrue(np.array_equal(t.frame(f.old, f.new, t.frames[k]), expected[k]),
+                            f"step {k}")
+        self.assertFalse(np.array_equal(expected[20], mervo.render(
+            "Wind", f.old, f.new, kind="Push", seed=5)[20]))
+
     def test_between_moving_pictures_each_frame_is_its_moments_stills_run(self):
         for effect, caption, _ in testing.kind_cases():
             with self.subTest(effect=effect, kind=caption):
