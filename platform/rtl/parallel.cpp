@@ -36,7 +36,10 @@ class Pool {
     if (count == threads_) return;
     Stop();
     threads_ = count;
-    for (int32_t i = 1; i < count; ++i) workers_.emplace_back([this] { Work(); });
+    // A new thread waits for the next job: the jobs before it are no work of its own.
+    for (int32_t i = 1; i < count; ++i) {
+      workers_.emplace_back([this, seen = generation_] { Work(seen); });
+    }
   }
 
   int32_t threads() const { return threads_; }
@@ -82,8 +85,7 @@ class Pool {
     t_in_band = false;
   }
 
-  void Work() {
-    uint64_t seen = 0;
+  void Work(uint64_t seen) {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
