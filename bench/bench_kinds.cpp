@@ -69,20 +69,8 @@ void RunKind(benchmark::State& state, const Case& kind, int32_t width) {
   state.counters["allocs/frame"] = double(allocations) / (kFrames - 1);
 }
 
-void Register(const std::string& name, const Case& kind) {
-  for (const int32_t width : {1920, 4096}) {
-    const std::string size = width == 1920 ? "1920x1080" : "4096x2160";
-    benchmark::RegisterBenchmark(
-        (size + "/" + name).c_str(),
-        [kind, width](benchmark::State& state) { RunKind(state, kind, width); })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  }
-}
-
 void RegisterAll() {
-  bench::ForEveryKind(Register);
+  bench::RegisterEveryKind(RunKind);
 }
 
 }  // namespace

@@ -98,25 +98,13 @@ void RunKind(benchmark::State& state, const Case& kind, int32_t width) {
   state.counters["x_stills"] = clips / stills;
 }
 
-void Register(const std::string& name, const Case& kind) {
-  for (const int32_t width : {1920, 4096}) {
-    const std::string size = width == 1920 ? "1920x1080" : "4096x2160";
-    benchmark::RegisterBenchmark(
-        (size + "/" + name).c_str(),
-        [kind, width](benchmark::State& state) { RunKind(state, kind, width); })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   size_t count = 0;
   const TResourceEntry* entries = MervoResourceTable(&count);
   SetResourceTable(entries, count);
-  bench::ForEveryKind(Register);
+  bench::RegisterEveryKind(RunKind);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

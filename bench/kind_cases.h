@@ -121,4 +121,19 @@ inline void ForEveryKind(const std::function<void(const std::string&, const Case
   }
 }
 
+// Every kind at both sizes, run once each by `run` in manual time.
+inline void RegisterEveryKind(void (*run)(benchmark::State&, const Case&, int32_t width)) {
+  ForEveryKind([run](const std::string& name, const Case& kind) {
+    for (const int32_t width : {1920, 4096}) {
+      const std::string size = width == 1920 ? "1920x1080" : "4096x2160";
+      benchmark::RegisterBenchmark(
+          (size + "/" + name).c_str(),
+          [run, kind, width](benchmark::State& state) { run(state, kind, width); })
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  });
+}
+
 }  // namespace bench
