@@ -20,23 +20,15 @@
 
 extern "C" {
 #include <frei0r.h>
+
+#include "tests/support/sanitized.h"
 }
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer's shadow memory needs the address space
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testhost::kAddressSanitized;
 
 constexpr unsigned kWidth = 48, kHeight = 32;
 using Frame = std::vector<uint32_t>;
@@ -232,7 +224,8 @@ TEST_F(HostileCast, AnUnreadableFileShowsTheIncomingFrame) {
 }
 
 TEST_F(HostileCast, HoldsUnderALimitedAddressSpace) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address limit";
+  if (kAddressSanitized)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address limit";
   std::vector<Case> cases = Cases();
   if (geteuid() != 0) cases.push_back({"unreadable file", Unreadable()});
   // A header that claims the largest picture there is: only the memory it needs refuses it.

@@ -20,23 +20,14 @@
 #include "host/lib/image_files.h"
 #include "host/lib/input_file.h"
 #include "host/lib/movie_file.h"
+#include "tests/support/sanitized.h"
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testhost::kAddressSanitized;
 
 // The HostError's message, or "" when `call` raised none.
 template <typename Call>
@@ -279,7 +270,8 @@ TEST_F(Files, AFailedRunLeavesNoMixtureOfRuns) {
 }
 
 TEST_F(Files, ThePngPoolFallsBackToWhatTheAddressSpaceAllows) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address limit";
+  if (kAddressSanitized)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address limit";
   const std::vector<Picture> frames = {Noise(640, 480, 1), Noise(640, 480, 2), Noise(640, 480, 3)};
   const pid_t child = fork();
   if (child == 0) {

@@ -15,20 +15,11 @@
 
 #include "host/lib/image_files.h"
 #include "host/lib/picture.h"
+#include "tests/support/sanitized.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // shadow memory inflates the resident size, limits break it
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testhost::kAddressSanitized;
 
 constexpr int32_t kWidth = 4096, kHeight = 2160;
 
@@ -71,7 +62,7 @@ Outcome RunMervo(const std::vector<std::string>& args, const std::string& stderr
 class RenderMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "resident sizes and memory limits mean nothing here";
+    if (kAddressSanitized) GTEST_SKIP() << "resident sizes and memory limits mean nothing here";
     dir_ = std::filesystem::temp_directory_path() /
            ("mervo-render-memory-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
