@@ -5,6 +5,7 @@
 # the mixer's message naming the file; no crash, no hang. Exit 77 when a client is missing.
 #   hostile_clients_test.sh BUILD_DIR melt|gst
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 client=$2
 for tool in ffmpeg python3 "$([ "$client" = gst ] && echo gst-launch-1.0 || echo melt)"; do
@@ -32,19 +33,8 @@ with open("huge.png", "wb") as f:
     f.truncate(3 << 30)
 PY
 mkfifo pipe.png
-cat > p160.profile <<'PROFILE'
-description=160x120 30 fps
-frame_rate_num=30
-frame_rate_den=1
-width=160
-height=120
-progressive=1
-sample_aspect_num=1
-sample_aspect_den=1
-display_aspect_num=4
-display_aspect_den=3
-colorspace=601
-PROFILE
+. "$here/melt_profile.sh"
+melt_profile p160.profile 160 120
 
 casts=("folder|$work" "device|/dev/zero" "endless device|/dev/urandom" "named pipe|$work/pipe.png"
        "3 GB sparse file|$work/huge.png" "a file whose reading fails|/proc/self/mem")

@@ -8,6 +8,7 @@
 # Around the transition a join shows the clips' own frames. Exit 77 when a client is missing.
 #   moving_clips_test.sh BUILD_DIR melt|melt-threads|melt-seek|gst|mervo
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 client=$2
 case $client in
@@ -27,19 +28,8 @@ cd "$work"
 frames=60 start=60  # the transition: 60 frames from A's frame 60
 ffmpeg -v error -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 120 -c:v ffv1 -pix_fmt bgr0 a.mkv
 ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=30 -frames:v 90 -c:v ffv1 -pix_fmt bgr0 b.mkv
-cat > p320.profile <<'PROFILE'
-description=320x240 30 fps square pixels progressive
-frame_rate_num=30
-frame_rate_den=1
-width=320
-height=240
-progressive=1
-sample_aspect_num=1
-sample_aspect_den=1
-display_aspect_num=4
-display_aspect_den=3
-colorspace=601
-PROFILE
+. "$here/melt_profile.sh"
+melt_profile p320.profile 320 240
 
 # Each case: an effect, the mixer's parameters and the same settings for mervo render.
 cases=(

@@ -5,6 +5,7 @@
 # missing.
 #   real_clients_test.sh BUILD_DIR melt|melt-threads|melt-two|melt-progress|gst
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 client=$2
 for tool in ffmpeg python3 "$([ "$client" = gst ] && echo gst-launch-1.0 || echo melt)"; do
@@ -30,19 +31,8 @@ png("a.png", 320, 240, lambda x, y: (200, 10 + y // 2, 20) if x % 64 > 8 else (2
 png("b.png", 320, 240, lambda x, y: (10, 20 + x // 3, 200) if y % 48 > 6 else (0, 0, 0))
 png("drop.png", 32, 32, lambda x, y: (255, 255, 255) if (x - 16) ** 2 + (y - 16) ** 2 < 200 else (0, 0, 0))
 PY
-cat > p320.profile <<'PROFILE'
-description=320x240 30 fps square pixels progressive
-frame_rate_num=30
-frame_rate_den=1
-width=320
-height=240
-progressive=1
-sample_aspect_num=1
-sample_aspect_den=1
-display_aspect_num=4
-display_aspect_den=3
-colorspace=601
-PROFILE
+. "$here/melt_profile.sh"
+melt_profile p320.profile 320 240
 
 frames=60  # 2 s at 30 fps
 elapsed=$(python3 -c "print(','.join(str(int(n * 1000 / 30 + 0.5)) for n in range($frames)))")

@@ -8,6 +8,7 @@
 #include "host/lib/frame_times.h"
 #include "host/lib/settings_options.h"
 #include "host/lib/transition_run.h"
+#include "tests/host/frame_list.h"
 
 namespace host {
 namespace {
@@ -18,14 +19,6 @@ const Plugin& LoadedPlugin() {
   static const std::unique_ptr<Plugin> plugin = Plugin::Load(MERVO_PLUGIN_DIR, kSeed);
   return *plugin;
 }
-
-// Keeps every frame of a run.
-struct FrameList : FrameSink {
-  std::vector<std::vector<uint32_t>> frames;
-  void WriteFrame(const Picture& stage) override { frames.push_back(stage.pixels); }
-  void Commit() override {}
-  std::string Description() const override { return "frames in memory"; }
-};
 
 std::vector<std::vector<uint32_t>> RunFrames(const Effect& effect, const std::string& kind) {
   const Plugin& plugin = LoadedPlugin();

@@ -11,6 +11,7 @@
 #include "host/lib/frame_times.h"
 #include "host/lib/settings_options.h"
 #include "host/lib/transition_run.h"
+#include "tests/host/frame_list.h"
 
 namespace host {
 namespace {
@@ -23,13 +24,6 @@ const Plugin& LoadedPlugin() {
   static const std::unique_ptr<Plugin> plugin = Plugin::Load(MERVO_PLUGIN_DIR, kSeed);
   return *plugin;
 }
-
-struct FrameList : FrameSink {
-  std::vector<std::vector<uint32_t>> frames;
-  void WriteFrame(const Picture& stage) override { frames.push_back(stage.pixels); }
-  void Commit() override {}
-  std::string Description() const override { return "frames in memory"; }
-};
 
 // A picture of its own for every moment: the scene slid by `shift` columns and tinted.
 Picture Moment(const Picture& scene, int32_t shift) {
