@@ -6,6 +6,7 @@
 
 #include "imaging/color_alpha.h"
 #include "imaging/shaded_line.h"
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -53,50 +54,50 @@ void Fill(TBitmap& probe, uint32_t pixel) {
   }
 }
 
+// Pixels per band of the pool: a pixel's table costs about as much as a row of a frame.
+constexpr int32_t kPixelsPerBand = 64;
+
 }  // namespace
 
 bool TCrackPaint::Learn(const TCrack& crack, const Line& line, int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
+  operations_.clear();
+  first_op_.clear();
   places_.clear();
   tables_.clear();
   painted_.clear();
   bool learnt = true;
-  for (size_t k = 0; k + 1 < kCrackPoints; ++k) {
-    segments_[k].clear();
-    learnt = learnt && LearnSegment(crack[k], crack[k + 1], line, segments_[k]);
+  for (size_t k = 0; k + 1 < kCrackPoints && learnt; ++k) {
+    learnt = LearnSegment(crack[k], crack[k + 1], line, uint8_t(k), operations_);
   }
   probe_.SetWidth(0);
   probe_.SetHeight(0);
   if (!learnt) {
-    for (auto& operations : segments_) operations.clear();
+    operations_.clear();
     return false;
   }
-  // Number the pixels touched, in order, and give each a table that changes nothing yet.
-  std::vector<uint32_t> pixels;
-  for (const auto& operations : segments_) {
-    for (const Operation& op : operations) pixels.push_back(op.pixel);
-  }
-  std::sort(pixels.begin(), pixels.end());
-  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-  for (auto& operations : segments_) {
-    for (Operation& op : operations) {
-      op.pixel =
-          uint32_t(std::lower_bound(pixels.begin(), pixels.end(), op.pixel) - pixels.begin());
+  // Each pixel's operations together, in the order the segments paint them (a segment touches a
+  // pixel once), the pixels row by row.
+  std::stable_sort(operations_.begin(), operations_.end(),
+                   [](const Operation& a, const Operation& b) { return a.pixel < b.pixel; });
+  for (size_t i = 0; i < operations_.size(); ++i) {
+    const uint32_t p = operations_[i].pixel;
+    if (i == 0 || p != operations_[i - 1].pixel) {
+      first_op_.push_back(uint32_t(i));
+      places_.push_back({int32_t(p % uint32_t(width_)), int32_t(p / uint32_t(width_))});
     }
   }
-  places_.clear();
-  for (const uint32_t p : pixels) {
-    places_.push_back({int32_t(p % uint32_t(width_)), int32_t(p / uint32_t(width_))});
-  }
+  first_op_.push_back(uint32_t(operations_.size()));
+  // Every table changes nothing yet.
   Table identity;
   std::iota(identity.begin(), identity.end(), uint8_t(0));
-  tables_.assign(pixels.size(), identity);
-  painted_.assign(pixels.size(), 0);
+  tables_.assign(places_.size(), identity);
+  painted_.assign(places_.size(), 0);
   return true;
 }
 
-bool TCrackPaint::LearnSegment(TPoint a, TPoint b, const Line& line,
+bool TCrackPaint::LearnSegment(TPoint a, TPoint b, const Line& line, uint8_t segment,
                                std::vector<Operation>& operations) {
   // The box the band can reach, clipped to the picture: DrawShadedLine clips by skipping what
   // lies outside, so a probe of that box sees every pixel the segment touches.
@@ -170,36 +171,46 @@ bool TCrackPaint::LearnSegment(TPoint a, TPoint b, const Line& line,
   }
   for (const Touch& t : touched) {
     operations.push_back(
-        {uint32_t((y0 + t.y) * width_ + (x0 + t.x)), t.set, t.level, uint8_t(t.weight)});
+        {uint32_t((y0 + t.y) * width_ + (x0 + t.x)), segment, t.set, t.level, uint8_t(t.weight)});
   }
   return true;
 }
 
-void TCrackPaint::Paint(int32_t segments) {
-  segments = std::clamp<int32_t>(segments, 0, int32_t(segments_.size()));
-  for (int32_t k = 0; k < segments; ++k) {
-    for (const Operation& op : segments_[size_t(k)]) {
-      Table& table = tables_[op.pixel];
-      painted_[op.pixel] = 1;
-      if (op.set) {
-        table.fill(op.level);
-        continue;
-      }
-      // level * weight + v * (256 - weight) is at most 255 * 256: 16 bits, so that a row of
-      // them becomes vector code.
-      const uint16_t toward = uint16_t(op.level * op.weight), keep = uint16_t(256 - op.weight);
-      for (uint8_t& level : table) level = uint8_t(uint16_t(toward + level * keep) >> 8);
-    }
+void TCrackPaint::Apply(const Operation& op, Table& table) {
+  if (op.set) {
+    table.fill(op.level);
+    return;
   }
+  // level * weight + v * (256 - weight) is at most 255 * 256: 16 bits, so that a row of them
+  // becomes vector code.
+  const uint16_t toward = uint16_t(op.level * op.weight), keep = uint16_t(256 - op.weight);
+  for (uint8_t& level : table) level = uint8_t(uint16_t(toward + level * keep) >> 8);
+}
+
+void TCrackPaint::Paint(int32_t segments) {
+  const int32_t last = std::clamp<int32_t>(segments, 0, int32_t(kCrackPoints - 1));
+  // Each pixel's operations touch only its own table: ranges of pixels run side by side.
+  rtl::ParallelFor(int32_t(places_.size()), kPixelsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+      for (uint32_t k = first_op_[size_t(i)]; k < first_op_[size_t(i) + 1]; ++k) {
+        const Operation& op = operations_[k];
+        if (op.segment >= last) break;
+        Apply(op, tables_[size_t(i)]);
+        painted_[size_t(i)] = 1;
+      }
+    }
+  });
 }
 
 void TCrackPaint::ApplyTo(TBitmap& image) const {
   if (image.Width() != width_ || image.Height() != height_) return;
-  for (size_t i = 0; i < places_.size(); ++i) {
-    if (!painted_[i]) continue;
-    const Table& table = tables_[i];
-    uint32_t& p = image.Row32(places_[i].y)[places_[i].x];
-    p = uint32_t(table[p & 0xFF]) | uint32_t(table[(p >> 8) & 0xFF]) << 8 |
-        uint32_t(table[(p >> 16) & 0xFF]) << 16;
-  }
+  rtl::ParallelFor(int32_t(places_.size()), kPixelsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+      if (!painted_[size_t(i)]) continue;
+      const Table& table = tables_[size_t(i)];
+      uint32_t& p = image.Row32(places_[size_t(i)].y)[places_[size_t(i)].x];
+      p = uint32_t(table[p & 0xFF]) | uint32_t(table[(p >> 8) & 0xFF]) << 8 |
+          uint32_t(table[(p >> 16) & 0xFF]) << 16;
+    }
+  });
 }

@@ -11,7 +11,9 @@
 //
 // Each segment's operations are learnt once, by drawing it with DrawShadedLine itself onto probe
 // pictures, with pens chosen so that every pixel tells what was done to it; the learnt
-// operations are then checked against the real pen on two more probes.
+// operations are then checked against the real pen on two more probes. They are kept by pixel,
+// in the segments' order, so that painting and applying run on the engine's threads over ranges
+// of pixels.
 #pragma once
 
 #include <array>
@@ -46,18 +48,22 @@ class TCrackPaint {
   // What one segment does to one pixel: sets every channel to `level`, or blends it toward
   // `level` by `weight` / 256.
   struct Operation {
-    uint32_t pixel;  // into places_ and tables_
+    uint32_t pixel;   // y * width + x
+    uint8_t segment;  // 0 for segment 1
     bool set;
     uint8_t level, weight;
   };
   using Table = std::array<uint8_t, 256>;
 
-  bool LearnSegment(TPoint a, TPoint b, const Line& line, std::vector<Operation>& operations);
+  bool LearnSegment(TPoint a, TPoint b, const Line& line, uint8_t segment,
+                    std::vector<Operation>& operations);
+  static void Apply(const Operation& op, Table& table);
 
   int32_t width_ = 0, height_ = 0;
-  std::array<std::vector<Operation>, kCrackPoints - 1> segments_;
-  std::vector<TPoint> places_;    // the pixels the crack touches, row by row
-  std::vector<Table> tables_;     // per pixel touched
-  std::vector<uint8_t> painted_;  // per pixel touched: whether any painting reached it yet
+  std::vector<Operation> operations_;  // by pixel, then by segment
+  std::vector<uint32_t> first_op_;     // per pixel touched, and one past the last: into operations_
+  std::vector<TPoint> places_;         // the pixels the crack touches, row by row
+  std::vector<Table> tables_;          // per pixel touched
+  std::vector<uint8_t> painted_;       // per pixel touched: whether any painting reached it yet
   TBitmap probe_;
 };

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "earth/earth_asset.h"
+#include "earth/earth_band_drawing.h"
 #include "framework/cast_bitmap.h"
 #include "imaging/shaded_line.h"
 #include "platform/graphics/canvas.h"
@@ -30,16 +31,24 @@ bool IsPoint(const std::array<TPoint, 4>& q) {
   return q[1] == q[0] && q[2] == q[0] && q[3] == q[0];
 }
 
-// Whether a piece can touch the frame: its clip, and so its copy, and its one-pixel outline all
-// stay inside the box of its corners.
-bool Reaches(const std::array<TPoint, 4>& q, const TRect& frame) {
-  int32_t left = q[0].x, top = q[0].y, right = q[0].x, bottom = q[0].y;
+// The box of a polygon's corners, right and bottom included: a piece's clip, and so its copy,
+// and its one-pixel outline all stay inside it.
+TRect CornerBox(const std::array<TPoint, 4>& q) {
+  TRect box{q[0].x, q[0].y, q[0].x, q[0].y};
   for (const TPoint& p : q) {
-    left = std::min(left, p.x), top = std::min(top, p.y);
-    right = std::max(right, p.x), bottom = std::max(bottom, p.y);
+    box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x), box.bottom = std::max(box.bottom, p.y);
   }
-  return right >= frame.left && left < frame.right && bottom >= frame.top && top < frame.bottom;
+  return box;
 }
+
+bool Reaches(const TRect& box, const TRect& frame) {
+  return box.right >= frame.left && box.left < frame.right && box.bottom >= frame.top &&
+         box.top < frame.bottom;
+}
+
+// The outlines' pen: black, one pixel wide.
+constexpr uint32_t kOutlinePixel = ColorToPixel(0);
 
 TPoint Moved(TPoint p, TPoint by) {
   return {p.x + by.x, p.y + by.y};
@@ -76,11 +85,14 @@ void TMervoEarthTransition::BeginTransition(const TSurface& snapshot, int32_t wi
     FHasCrack = BuildCrack(settings.Direction, w, h, FCrack, FCrackCorners);
     if (FHasCrack) FCrackPainted = FCrackPaint.Learn(FCrack, CrackLine(), w, h);
   }
-  // The clip of a piece or of a half of the crack never covers more than the frame's rows; with
-  // room for the largest one, no frame allocates.
-  const size_t clip_rows = size_t(std::max(h, 0)), clip_points = FHasCrack ? kCrackPoints + 2 : 4;
-  FRegion.Reserve(clip_rows, clip_points);
-  FResultImage->Canvas().Reserve(clip_rows, clip_points);
+  // Every frame's storage is made here, so that no frame allocates.
+  FPlaced.reserve(size_t(FPieceCount));
+  PrepareBands(*FResultImage);
+}
+
+void TMervoEarthTransition::PrepareBands(const TBitmap& result) {
+  // A band's clip holds a piece or a half of the crack.
+  FBands.Prepare(result.Width(), result.Height(), kCrackPoints + 2);
 }
 
 // The pieces are drawn afresh from the two pictures every frame. "Step" keeps what its painting
@@ -141,34 +153,41 @@ void TMervoEarthTransition::RenderSlide(TBitmap& old_image, TBitmap& new_image, 
 void TMervoEarthTransition::RenderPieces(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                          int32_t progress, TPlacePiece place) {
   const bool border = Settings().DrawBorder;
-  TCanvas& canvas = result.Canvas();
-  canvas.Draw(0, 0, new_image);
-  canvas.Pen.Color = 0;
-  canvas.Pen.Width = 1;
   const TRect frame = FrameOf(result);
   const int32_t w = old_image.Width(), h = old_image.Height();
+  FPlaced.clear();
   for (int32_t i = 0; i < FPieceCount; ++i) {
     const TEarthPiece& piece = FPieces[size_t(i)];
     TPiecePlacement at;
+    if (!place(piece, progress, w, h, at)) continue;
     // Pieces that have fallen or flown out of the frame cost nothing.
-    if (place(piece, progress, w, h, at) && Reaches(at.Corners, frame)) {
-      DrawPiece(canvas, old_image.Canvas(), piece, at, border, frame);
+    const TRect box = CornerBox(at.Corners);
+    if (Reaches(box, frame)) FPlaced.push_back({&piece, at, box.top, box.bottom});
+  }
+  // Pieces may overlap: every band draws every piece that reaches it, in the table's order.
+  PrepareBands(result);
+  FBands.Run([&](TRegion& clip, const TRect& rows) {
+    CopyBandRows(result, new_image, rows);
+    for (const TPlacedPiece& p : FPlaced) {
+      if (p.bottom < rows.top || p.top >= rows.bottom) continue;
+      DrawPiece(result, old_image, *p.piece, p.at, border, clip, rows);
     }
+  });
+}
+
+void TMervoEarthTransition::DrawPiece(TBitmap& result, const TBitmap& old_image,
+                                      const TEarthPiece& piece, const TPiecePlacement& at,
+                                      bool border, TRegion& clip, const TRect& rows) {
+  clip.SetPolygon(at.Corners.data(), at.Corners.size(), &rows);
+  CopyRectClipped(result, at.Dest, old_image, piece.Bounds, clip);
+  if (border && !IsPoint(at.Corners)) {
+    OutlineInBand(result, at.Corners.data(), at.Corners.size(), kOutlinePixel, rows);
   }
 }
 
-void TMervoEarthTransition::DrawPiece(TCanvas& result, TCanvas& old_canvas,
-                                      const TEarthPiece& piece, const TPiecePlacement& at,
-                                      bool border, const TRect& frame) {
-  // Only the frame's rows can be drawn, so the clip need not hold anything above or below them.
-  FRegion.SetPolygon(at.Corners.data(), at.Corners.size(), &frame);
-  result.SelectClipRegion(&FRegion);
-  result.CopyRect(at.Dest, old_canvas, piece.Bounds);
-  result.SelectClipRegion(nullptr);
-  if (border && !IsPoint(at.Corners)) {
-    result.Brush.Style = TBrushStyle::bsClear;
-    result.Polygon(at.Corners.data(), at.Corners.size());
-  }
+void TMervoEarthTransition::ShowImage(const TBitmap& image, TBitmap& result) {
+  PrepareBands(result);
+  FBands.Run([&](TRegion&, const TRect& rows) { CopyBandRows(result, image, rows); });
 }
 
 void TMervoEarthTransition::RenderBreak(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
@@ -185,12 +204,11 @@ void TMervoEarthTransition::RenderStep(TBitmap& old_image, TBitmap& new_image, T
   const int32_t direction = Settings().Direction;
   // No crack was built for this run, or the direction names none: only the new image shows.
   if (!FHasCrack || !IsCrackDirection(direction)) {
-    result.Canvas().Draw(0, 0, new_image);
+    ShowImage(new_image, result);
     return;
   }
   if (progress < kSplitProgress) {
-    PaintCrack(old_image, CrackSegments(progress));
-    result.Canvas().Draw(0, 0, old_image);
+    PaintCrack(old_image, result, CrackSegments(progress));
   } else {
     SplitHalves(old_image, new_image, result, progress, direction);
   }
@@ -203,14 +221,14 @@ void TMervoEarthTransition::RenderStepMoment(TBitmap& old_image, TBitmap& new_im
                                              TBitmap& result, int32_t progress, bool draw) {
   const int32_t direction = Settings().Direction;
   if (!FHasCrack || !IsCrackDirection(direction)) {
-    if (draw) result.Canvas().Draw(0, 0, new_image);
+    if (draw) ShowImage(new_image, result);
     return;
   }
   if (progress < kSplitProgress) FCrackPaint.Paint(CrackSegments(progress));
   if (!draw) return;
   FCrackPaint.ApplyTo(old_image);
   if (progress < kSplitProgress) {
-    result.Canvas().Draw(0, 0, old_image);
+    ShowImage(old_image, result);
   } else {
     SplitHalves(old_image, new_image, result, progress, direction);
   }
@@ -229,36 +247,46 @@ TCrackPaint::Line TMervoEarthTransition::CrackLine() const {
   return {pen, kCrackBrightness, kCrackContrast};
 }
 
-void TMervoEarthTransition::PaintCrack(TBitmap& old_image, int32_t segments) {
+void TMervoEarthTransition::PaintCrack(TBitmap& old_image, TBitmap& result, int32_t segments) {
   const TCrackPaint::Line line = CrackLine();
   old_image.Canvas().Pen = line.pen;
   // Every frame paints all of them again: the inner pixels come out the same, the blended edges
-  // deepen a little each time.
-  for (int32_t k = 1; k <= segments; ++k) {
-    const TPoint a = FCrack[size_t(k - 1)], b = FCrack[size_t(k)];
-    DrawShadedLine(old_image, a.x, a.y, b.x, b.y, line.brightness, line.contrast);
-  }
+  // deepen a little each time. The segments overlap where they meet, so each band paints them
+  // all, in order, into its own rows.
+  PrepareBands(result);
+  FBands.Run([&](TRegion&, const TRect& rows) {
+    for (int32_t k = 1; k <= segments; ++k) {
+      const TPoint a = FCrack[size_t(k - 1)], b = FCrack[size_t(k)];
+      DrawShadedLineInRows(old_image, a.x, a.y, b.x, b.y, line.brightness, line.contrast, rows.top,
+                           rows.bottom);
+    }
+    CopyBandRows(result, old_image, rows);
+  });
 }
 
 void TMervoEarthTransition::SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                         int32_t progress, int32_t direction) {
   TPoint d;
   CrackDisplacement(direction, old_image.Width(), old_image.Height(), progress - kSplitProgress, d);
-  result.Canvas().Draw(0, 0, new_image);
-  DrawHalf(old_image, result, d, FCrackCorners[0], FCrackCorners[1]);
-  DrawHalf(old_image, result, {-d.x, -d.y}, FCrackCorners[2], FCrackCorners[3]);
+  const TPoint back{-d.x, -d.y};
+  const HalfOutline first = HalfAt(d, FCrackCorners[0], FCrackCorners[1]);
+  const HalfOutline second = HalfAt(back, FCrackCorners[2], FCrackCorners[3]);
+  // Each half is the old image moved and clipped to its outline, over the new image.
+  PrepareBands(result);
+  FBands.Run([&](TRegion& clip, const TRect& rows) {
+    CopyBandRows(result, new_image, rows);
+    clip.SetPolygon(first.data(), first.size(), &rows);
+    DrawClipped(result, old_image, d, clip);
+    clip.SetPolygon(second.data(), second.size(), &rows);
+    DrawClipped(result, old_image, back, clip);
+  });
 }
 
-void TMervoEarthTransition::DrawHalf(TBitmap& image, TBitmap& result, TPoint offset, TPoint a,
-                                     TPoint b) {
-  std::array<TPoint, kCrackPoints + 2> outline;
+TMervoEarthTransition::HalfOutline TMervoEarthTransition::HalfAt(TPoint offset, TPoint a,
+                                                                 TPoint b) const {
+  HalfOutline outline;
   for (size_t k = 0; k < kCrackPoints; ++k) outline[k] = Moved(FCrack[k], offset);
   outline[kCrackPoints] = Moved(a, offset);
   outline[kCrackPoints + 1] = Moved(b, offset);
-  const TRect frame = FrameOf(result);
-  FRegion.SetPolygon(outline.data(), outline.size(), &frame);
-  TCanvas& canvas = result.Canvas();
-  canvas.SelectClipRegion(&FRegion);
-  canvas.Draw(offset.x, offset.y, image);
-  canvas.SelectClipRegion(nullptr);
+  return outline;
 }

@@ -8,15 +8,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "earth/earth_bands.h"
 #include "earth/earth_crack.h"
 #include "earth/earth_crack_paint.h"
 #include "earth/earth_pieces.h"
 #include "framework/transition.h"
 #include "imaging/bmp.h"
-#include "platform/graphics/region.h"
 
-class TCanvas;
 class TMervoEarth;
 
 class TMervoEarthTransition : public TMervoCustomTransition {
@@ -64,10 +64,12 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   // The new image with every piece of the table drawn over it where `place` puts it.
   void RenderPieces(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
                     TPlacePiece place);
-  // One piece: its picture (Bounds of the old image) scaled into at.Dest, clipped to its outline,
-  // then the outline itself when DrawBorder is set.
-  void DrawPiece(TCanvas& result, TCanvas& old_canvas, const TEarthPiece& piece,
-                 const TPiecePlacement& at, bool border, const TRect& frame);
+  // One piece on one band: its picture (Bounds of the old image) scaled into at.Dest, clipped to
+  // its outline, then the outline itself when `border` is set.
+  static void DrawPiece(TBitmap& result, const TBitmap& old_image, const TEarthPiece& piece,
+                        const TPiecePlacement& at, bool border, TRegion& clip, const TRect& rows);
+  // The bands for a frame of this size; allocates only for a size not seen before.
+  void PrepareBands(const TBitmap& result);
   // "Step" between moving pictures.
   void RenderStepMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
                         bool draw);
@@ -75,21 +77,33 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   static int32_t CrackSegments(int32_t progress);
   // The line every segment of the crack is drawn with.
   TCrackPaint::Line CrackLine() const;
-  void PaintCrack(TBitmap& old_image, int32_t segments);
+  // Paints the first `segments` segments into the old image and shows it in the result.
+  void PaintCrack(TBitmap& old_image, TBitmap& result, int32_t segments);
   // "Step", second half: the two halves of the old image slide apart over the new one.
   void SplitHalves(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress,
                    int32_t direction);
-  // Draws `image` at `offset`, clipped to the crack moved by `offset` and closed by `a` and `b`.
-  void DrawHalf(TBitmap& image, TBitmap& result, TPoint offset, TPoint a, TPoint b);
+  // The outline of a half: the crack moved by `offset`, closed by `a` and `b` moved with it.
+  using HalfOutline = std::array<TPoint, kCrackPoints + 2>;
+  HalfOutline HalfAt(TPoint offset, TPoint a, TPoint b) const;
+  // The whole of `image` shown in the result, on the pool.
+  void ShowImage(const TBitmap& image, TBitmap& result);
+
+  // A piece drawn in the current frame, and where.
+  struct TPlacedPiece {
+    const TEarthPiece* piece;
+    TPiecePlacement at;
+    int32_t top, bottom;  // the rows its clip and outline can reach, both included
+  };
 
   TEarthPieceTable FPieces{};
   TBmp FCastBitmap{true};
   TCrack FCrack{};
   TCrackCorners FCrackCorners{};
 
-  int32_t FPieceCount = 0;  // pieces built by the last BeginTransition
-  bool FHasCrack = false;   // whether the last BeginTransition built a crack
-  TRegion FRegion;          // the clip of one piece or half, rebuilt in place
+  int32_t FPieceCount = 0;            // pieces built by the last BeginTransition
+  bool FHasCrack = false;             // whether the last BeginTransition built a crack
+  TEarthBands FBands;                 // the frame's bands of rows for the pool
+  std::vector<TPlacedPiece> FPlaced;  // the pieces of the current frame, room for all of them
   // "Step" between moving pictures: what its painting does to each pixel, learnt with the crack.
   TCrackPaint FCrackPaint;
   bool FCrackPainted = false;  // whether it was learnt

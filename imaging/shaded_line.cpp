@@ -48,19 +48,25 @@ class ShadeTable {
 };
 
 // Pixel access in 64-bit coordinates (the band of a wide pen can reach past the 32-bit range);
-// positions outside the bitmap read 0 and are not written.
+// positions outside the bitmap read 0 and are not written. Only the rows top .. bottom - 1 are
+// drawn: the others are skipped, as if they lay outside.
 class Pixels {
  public:
-  explicit Pixels(TBitmap& bitmap) : bitmap_(bitmap) {}
+  Pixels(TBitmap& bitmap, int64_t top, int64_t bottom)
+      : bitmap_(bitmap), top_(top), bottom_(bottom) {}
+
+  // Whether any of the rows y0 .. y1 is drawn.
+  bool AnyRow(int64_t y0, int64_t y1) const { return y1 >= top_ && y0 < bottom_; }
 
   uint32_t Get(int64_t x, int64_t y) const {
     return InRange(x, y) ? bmp::GetPixel(bitmap_, int32_t(x), int32_t(y)) : 0;
   }
   void Set(int64_t x, int64_t y, uint32_t color) {
-    if (InRange(x, y)) bmp::SetPixel(bitmap_, int32_t(x), int32_t(y), color);
+    if (InRows(y) && InRange(x, y)) bmp::SetPixel(bitmap_, int32_t(x), int32_t(y), color);
   }
   // The edge pixel mixed with `shade`: shade weight a (0..255), the pixel 256 - a, alpha 0.
   void BlendEdge(int64_t x, int64_t y, int64_t a, uint32_t shade) {
+    if (!InRows(y)) return;
     TColorAlpha mix;
     mix.Color = Get(x, y);
     mix.SetAlpha(int32_t(a));
@@ -73,7 +79,9 @@ class Pixels {
     constexpr int64_t hi = std::numeric_limits<int32_t>::max();
     return x >= lo && x <= hi && y >= lo && y <= hi;
   }
+  bool InRows(int64_t y) const { return y >= top_ && y < bottom_; }
   TBitmap& bitmap_;
+  int64_t top_, bottom_;
 };
 
 // The dash counter: grows by one at every step along the main axis, drawn or not. With a pen
@@ -106,7 +114,7 @@ struct Line {
 void DrawHorizontal(const Line& l) {
   Dashes dashes(l.pen, 10);
   for (int64_t x = l.x1; x <= l.x2; ++x) {
-    if (!dashes.NextStepDrawn()) continue;
+    if (!dashes.NextStepDrawn() || !l.pixels.AnyRow(l.y1 - l.h, l.y1 + l.h)) continue;
     for (int64_t j = -l.h; j <= l.h; ++j) l.pixels.Set(x, l.y1 + j, l.shades[l.h + j]);
   }
 }
@@ -115,7 +123,7 @@ void DrawVertical(const Line& l) {
   Dashes dashes(l.pen, 10);
   const int64_t top = std::min(l.y1, l.y2), bottom = std::max(l.y1, l.y2);
   for (int64_t y = top; y <= bottom; ++y) {
-    if (!dashes.NextStepDrawn()) continue;
+    if (!dashes.NextStepDrawn() || !l.pixels.AnyRow(y, y)) continue;
     for (int64_t j = -l.h; j <= l.h; ++j) l.pixels.Set(l.x1 + j, y, l.shades[l.h + j]);
   }
 }
@@ -128,7 +136,7 @@ void DrawDiagonal(const Line& l) {
   const int64_t k = int64_t(double(l.h) / 1.414);
   int64_t y = l.y1;
   for (int64_t x = l.x1; x <= l.x2; ++x, y += s) {
-    if (!dashes.NextStepDrawn()) continue;
+    if (!dashes.NextStepDrawn() || !l.pixels.AnyRow(y - k, y + k)) continue;
     for (int64_t j = -k; j <= k; ++j) {
       const int64_t px = s > 0 ? x - j : x + j;
       const uint32_t shade = l.shades[l.h - j];
@@ -146,7 +154,7 @@ void DrawShallow(const Line& l) {
   const uint32_t dark = l.shades[0], bright = l.shades[2 * l.h];
   int64_t err = 0, y = l.y1;
   for (int64_t x = l.x1; x <= l.x2; ++x) {
-    if (dashes.NextStepDrawn()) {
+    if (dashes.NextStepDrawn() && l.pixels.AnyRow(y - l.h, y + l.h)) {
       const int64_t a = err * 255 / l.dx;
       l.pixels.BlendEdge(x, y + l.h, s < 0 ? 255 - a : a, dark);
       for (int64_t j = l.h - 1; j >= -(l.h - 1); --j) l.pixels.Set(x, y + j, l.shades[l.h - j]);
@@ -169,7 +177,7 @@ void DrawSteep(const Line& l) {
   const uint32_t right_edge = s < 0 ? dark : bright, left_edge = s < 0 ? bright : dark;
   int64_t err = 0, x = l.x1, y = l.y1;
   for (int64_t step = 0; step <= l.dy; ++step) {
-    if (dashes.NextStepDrawn()) {
+    if (dashes.NextStepDrawn() && l.pixels.AnyRow(y, y)) {
       const int64_t a = err * 255 / l.dy;
       l.pixels.BlendEdge(x + l.h, y, a, right_edge);
       for (int64_t j = l.h - 1; j >= -(l.h - 1); --j) {
@@ -190,13 +198,19 @@ void DrawSteep(const Line& l) {
 
 void DrawShadedLine(TBitmap& bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                     int32_t brightness, int32_t contrast) {
+  DrawShadedLineInRows(bitmap, x1, y1, x2, y2, brightness, contrast,
+                       std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+void DrawShadedLineInRows(TBitmap& bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          int32_t brightness, int32_t contrast, int32_t top, int32_t bottom) {
   const TPen& pen = bitmap.Canvas().Pen;
   // The table always has a radius of at least 1; a pen of width 0 draws a single pixel with the
   // table's first entry.
   const int32_t radius = std::max(1, pen.Width / 2);
   const int64_t h = pen.Width == 0 ? 0 : radius;
   const ShadeTable shades(pen.Color, radius, brightness, contrast);
-  Pixels pixels(bitmap);
+  Pixels pixels(bitmap, top, bottom);
 
   if (x1 > x2) {
     std::swap(x1, x2);

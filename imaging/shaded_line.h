@@ -17,3 +17,9 @@ class TBitmap;
 // outside the bitmap is skipped on writing and reads as 0: that is the whole clipping.
 void DrawShadedLine(TBitmap& bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                     int32_t brightness, int32_t contrast);
+
+// The same line, drawn only on rows top .. bottom - 1: each of those rows gets exactly what
+// DrawShadedLine gives it, and no other row is read or written. Bands of rows can so draw one
+// line, or a run of lines in order, at the same time.
+void DrawShadedLineInRows(TBitmap& bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          int32_t brightness, int32_t contrast, int32_t top, int32_t bottom);
