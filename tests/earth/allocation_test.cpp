@@ -1,9 +1,10 @@
-// Frames allocate nothing: the pieces, the crack and room for the largest clip are made when the
-// run starts.
+// Frames allocate nothing: the pieces, the crack and the bands of rows with their clips are made
+// when the run starts.
 #include <gtest/gtest.h>
 
 #include "earth/earth_asset.h"
 #include "earth/earth_transition.h"
+#include "platform/rtl/parallel.h"
 #include "tests/support/allocation_counter.h"
 
 namespace {
@@ -23,10 +24,16 @@ TEST(EarthAllocation, NoFrameOfAnyKindAllocates) {
         asset.DrawBorder = true;
         asset.Direction = direction;
         asset.CastMemberName = "tex";
-        TMervoEarthTransition transition(&asset);
-        transition.SetMovie(&movie);
-        EXPECT_EQ(testhost::FrameAllocations(transition, from, to), 0)
-            << "mode " << mode << " pieces " << pieces << " direction " << direction;
+        // On the pool too: the bands' storage is made when the run starts.
+        for (const int32_t threads : {1, 3}) {
+          rtl::SetThreadCount(threads);
+          TMervoEarthTransition transition(&asset);
+          transition.SetMovie(&movie);
+          EXPECT_EQ(testhost::FrameAllocations(transition, from, to), 0)
+              << "mode " << mode << " pieces " << pieces << " direction " << direction << ", "
+              << threads << " threads";
+        }
+        rtl::SetThreadCount(1);
       }
     }
   }

@@ -271,6 +271,78 @@ TEST(ShadedLine, EndPointOrderDoesNotMatter) {
   }
 }
 
+// Bands of rows drawing a run of lines, each band only its rows and all lines in order, give the
+// bytes of the whole run; drawing one band leaves every other row as it was.
+TEST(ShadedLine, LinesDrawnInBandsOfRowsGiveTheWholeLinesBytes) {
+  struct Line {
+    int x1, y1, x2, y2;
+  };
+  struct Run {
+    const char* name;
+    int32_t width;
+    TPenStyle style;
+    std::vector<Line> lines;
+  };
+  const Run runs[] = {
+      {"straight", 5, TPenStyle::psSolid, {{2, 9, 35, 9}, {20, -3, 20, 40}}},
+      {"diagonals", 5, TPenStyle::psSolid, {{1, 1, 30, 30}, {3, 31, 33, 1}}},
+      {"shallow and steep",
+       5,
+       TPenStyle::psSolid,
+       {{-4, 3, 44, 20}, {5, 30, 14, 2}, {9, 2, 16, 30}}},
+      {"a crack of joined segments",
+       5,
+       TPenStyle::psSolid,
+       {{0, 12, 8, 17}, {8, 17, 15, 6}, {15, 6, 27, 9}, {27, 9, 40, 25}}},
+      {"dashed", 5, TPenStyle::psDash, {{0, 30, 40, 2}, {6, 0, 12, 32}}},
+      {"wide", 9, TPenStyle::psSolid, {{3, 16, 38, 11}, {18, 2, 23, 31}}},
+      {"thin", 1, TPenStyle::psSolid, {{3, 16, 38, 11}, {18, 2, 23, 31}}},
+      {"a point", 0, TPenStyle::psSolid, {{7, 7, 7, 7}}},
+  };
+  constexpr int kW = 41, kH = 33;
+  auto start = [](TBitmap& b, const Run& run) {
+    b.SetPixelFormat(TPixelFormat::pf32bit);
+    b.SetSize(kW, kH);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) b.Row32(y)[x] = uint32_t(x * 2654435761u ^ y * 40503u) * 97u;
+    }
+    SetPen(b, run.width, run.style);
+  };
+  for (const Run& run : runs) {
+    TBitmap whole;
+    start(whole, run);
+    for (const Line& l : run.lines) {
+      DrawShadedLine(whole, l.x1, l.y1, l.x2, l.y2, kBrightness, kContrast);
+    }
+    for (const int rows : {1, 4, 7}) {
+      SCOPED_TRACE(std::string(run.name) + ", bands of " + std::to_string(rows));
+      TBitmap bands, one_band;
+      start(bands, run);
+      start(one_band, run);
+      for (int top = 0; top < kH; top += rows) {
+        for (const Line& l : run.lines) {
+          DrawShadedLineInRows(bands, l.x1, l.y1, l.x2, l.y2, kBrightness, kContrast, top,
+                               top + rows);
+        }
+      }
+      constexpr int kTop = 12;
+      for (const Line& l : run.lines) {
+        DrawShadedLineInRows(one_band, l.x1, l.y1, l.x2, l.y2, kBrightness, kContrast, kTop,
+                             kTop + rows);
+      }
+      TBitmap untouched;
+      start(untouched, run);
+      for (int y = 0; y < kH; ++y) {
+        const TBitmap& expected = y >= kTop && y < kTop + rows ? whole : untouched;
+        for (int x = 0; x < kW; ++x) {
+          ASSERT_EQ(bands.Row32(y)[x], whole.Row32(y)[x]) << "bands, " << x << ", " << y;
+          ASSERT_EQ(one_band.Row32(y)[x], expected.Row32(y)[x]) << "one band, " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(ShadedLine, APenOfAnyWidthIsSafe) {
   // Wider than any table the call keeps: the shades are computed as needed.
   TBitmap b;
