@@ -82,14 +82,33 @@ void DrawClipped(TBitmap& dest, const TBitmap& source, TPoint offset, const TReg
 }
 
 void CopyRectClipped(TBitmap& dest, const TRect& dest_rect, const TBitmap& source,
-                     const TRect& src_rect, const TRegion& clip) {
+                     const TRect& src_rect, const TRegion& clip, int32_t* columns) {
   const int64_t dw = dest_rect.Width(), dh = dest_rect.Height();
   const int64_t sw = src_rect.Width(), sh = src_rect.Height();
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || source.Empty()) return;
   const int64_t fw = source.Width(), fh = source.Height();
   const int64_t dl = dest_rect.left, dt = dest_rect.top;
-  NearestSteps columns(sw, dw);
-  ForEachSpanInside(clip, dest, dl, dt, dest_rect.right, dest_rect.bottom,
+  // The source column of every destination column the bitmap holds, worked out once for all
+  // rows. Columns only grow along the row, so those inside the source are one run, first_in ..
+  // end_in - 1.
+  const int64_t first = std::max<int64_t>(dl, 0);
+  const int64_t last = std::min<int64_t>(dest_rect.right, dest.Width());
+  if (first >= last) return;
+  int64_t first_in = last, end_in = last;
+  if (sw != dw) {
+    NearestSteps steps(sw, dw);
+    steps.Start(first - dl);
+    for (int64_t x = first; x < last; ++x, steps.Next()) {
+      const int64_t sx = src_rect.left + steps.Offset();
+      columns[x - first] = int32_t(sx);
+      if (sx >= 0 && first_in == last) first_in = x;
+      if (sx >= fw) {
+        end_in = x;
+        break;
+      }
+    }
+  }
+  ForEachSpanInside(clip, dest, first, dt, last, dest_rect.bottom,
                     [&](int32_t row, int32_t x0, int32_t x1) {
                       const int64_t sy = src_rect.top + ((2 * (row - dt) + 1) * sh) / (2 * dh);
                       if (sy < 0 || sy >= fh) return;
@@ -103,11 +122,10 @@ void CopyRectClipped(TBitmap& dest, const TRect& dest_rect, const TBitmap& sourc
                         if (a < b) std::memmove(out + a, in + a + shift, size_t(b - a) * 4);
                         return;
                       }
-                      columns.Start(x0 - dl);
-                      for (int32_t x = x0; x < x1; ++x, columns.Next()) {
-                        const int64_t sx = src_rect.left + columns.Offset();
-                        if (sx >= 0 && sx < fw) out[x] = in[sx];
-                      }
+                      const int32_t* map = columns - first;
+                      const int64_t a = std::max<int64_t>(x0, first_in);
+                      const int64_t b = std::min<int64_t>(x1, end_in);
+                      for (int64_t x = a; x < b; ++x) out[x] = in[map[x]];
                     });
 }
 

@@ -19,9 +19,10 @@ void CopyBandRows(TBitmap& dest, const TBitmap& source, const TRect& rows);
 void DrawClipped(TBitmap& dest, const TBitmap& source, TPoint offset, const TRegion& clip);
 
 // TCanvas::CopyRect(dest_rect, source, src_rect) with `clip` selected: the rectangle scaled by
-// nearest pixel; `clip` holds only the band's rows.
+// nearest pixel; `clip` holds only the band's rows. `columns` is scratch of one entry per column
+// of dest.
 void CopyRectClipped(TBitmap& dest, const TRect& dest_rect, const TBitmap& source,
-                     const TRect& src_rect, const TRegion& clip);
+                     const TRect& src_rect, const TRegion& clip, int32_t* columns);
 
 // TCanvas::Polygon with a clear brush and a solid pen one pixel wide: the Bresenham line of every
 // edge, both ends included, in `pixel` (a pixel value, not a colour), on the band's rows.

@@ -9,11 +9,12 @@ void TEarthBands::Prepare(int32_t width, int32_t height, size_t points) {
   width_ = width;
   height_ = height;
   points_ = std::max(points, points_);
-  clips_.resize(size_t((height + kRows - 1) / kRows));
-  for (TRegion& clip : clips_) clip.Reserve(size_t(kRows), points_);
-}
-
-TRect TEarthBands::RowsOf(int32_t band) const {
-  const int32_t top = band * kRows;
-  return {0, top, width_, std::min(top + kRows, height_)};
+  bands_.resize(size_t((height + kRows - 1) / kRows));
+  for (size_t b = 0; b < bands_.size(); ++b) {
+    Band& band = bands_[b];
+    const int32_t top = int32_t(b) * kRows;
+    band.rows = {0, top, width, std::min(top + kRows, height)};
+    band.clip.Reserve(size_t(kRows), points_);
+    band.columns.assign(size_t(width), 0);
+  }
 }

@@ -1,6 +1,6 @@
-// The frame cut into bands of rows for the engine's threads, each band with a clip region of its
-// own. A band draws everything a frame draws, in the frame's order, but only into its own rows:
-// bands write disjoint bytes and every row comes out the same however many threads share them.
+// The frame cut into bands of rows for the engine's threads, each band with scratch of its own. A
+// band draws everything a frame draws, in the frame's order, but only into its own rows: bands
+// write disjoint bytes and every row comes out the same however many threads share them.
 #pragma once
 
 #include <cstddef>
@@ -17,23 +17,26 @@ class TEarthBands {
   // walking the pieces once per band costs little.
   static constexpr int32_t kRows = 32;
 
+  struct Band {
+    TRect rows;                    // the frame's width, the band's rows; right and bottom exclusive
+    TRegion clip;                  // room for a polygon of the points prepared, over the rows
+    std::vector<int32_t> columns;  // one entry per column of the frame
+  };
+
   // Cuts a width x height frame into bands whose clips hold polygons of up to `points` points.
   // Allocates only when the size or the points grow.
   void Prepare(int32_t width, int32_t height, size_t points);
 
-  // Runs body(clip, rows) once for every band on the pool, where rows spans the frame's width and
-  // the band's rows (right and bottom exclusive) and clip is the band's own region.
+  // Runs body(band) once for every band, on the pool.
   template <class Body>
   void Run(Body&& body) {
-    rtl::ParallelFor(int32_t(clips_.size()), 1, [&](int32_t begin, int32_t end) {
-      for (int32_t b = begin; b < end; ++b) body(clips_[size_t(b)], RowsOf(b));
+    rtl::ParallelFor(int32_t(bands_.size()), 1, [&](int32_t begin, int32_t end) {
+      for (int32_t b = begin; b < end; ++b) body(bands_[size_t(b)]);
     });
   }
 
  private:
-  TRect RowsOf(int32_t band) const;
-
   int32_t width_ = 0, height_ = 0;
   size_t points_ = 0;
-  std::vector<TRegion> clips_;
+  std::vector<Band> bands_;
 };

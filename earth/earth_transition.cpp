@@ -166,28 +166,28 @@ void TMervoEarthTransition::RenderPieces(TBitmap& old_image, TBitmap& new_image,
   }
   // Pieces may overlap: every band draws every piece that reaches it, in the table's order.
   PrepareBands(result);
-  FBands.Run([&](TRegion& clip, const TRect& rows) {
-    CopyBandRows(result, new_image, rows);
+  FBands.Run([&](TEarthBands::Band& band) {
+    CopyBandRows(result, new_image, band.rows);
     for (const TPlacedPiece& p : FPlaced) {
-      if (p.bottom < rows.top || p.top >= rows.bottom) continue;
-      DrawPiece(result, old_image, *p.piece, p.at, border, clip, rows);
+      if (p.bottom < band.rows.top || p.top >= band.rows.bottom) continue;
+      DrawPiece(result, old_image, *p.piece, p.at, border, band);
     }
   });
 }
 
 void TMervoEarthTransition::DrawPiece(TBitmap& result, const TBitmap& old_image,
                                       const TEarthPiece& piece, const TPiecePlacement& at,
-                                      bool border, TRegion& clip, const TRect& rows) {
-  clip.SetPolygon(at.Corners.data(), at.Corners.size(), &rows);
-  CopyRectClipped(result, at.Dest, old_image, piece.Bounds, clip);
+                                      bool border, TEarthBands::Band& band) {
+  band.clip.SetPolygon(at.Corners.data(), at.Corners.size(), &band.rows);
+  CopyRectClipped(result, at.Dest, old_image, piece.Bounds, band.clip, band.columns.data());
   if (border && !IsPoint(at.Corners)) {
-    OutlineInBand(result, at.Corners.data(), at.Corners.size(), kOutlinePixel, rows);
+    OutlineInBand(result, at.Corners.data(), at.Corners.size(), kOutlinePixel, band.rows);
   }
 }
 
 void TMervoEarthTransition::ShowImage(const TBitmap& image, TBitmap& result) {
   PrepareBands(result);
-  FBands.Run([&](TRegion&, const TRect& rows) { CopyBandRows(result, image, rows); });
+  FBands.Run([&](TEarthBands::Band& band) { CopyBandRows(result, image, band.rows); });
 }
 
 void TMervoEarthTransition::RenderBreak(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
@@ -254,13 +254,13 @@ void TMervoEarthTransition::PaintCrack(TBitmap& old_image, TBitmap& result, int3
   // deepen a little each time. The segments overlap where they meet, so each band paints them
   // all, in order, into its own rows.
   PrepareBands(result);
-  FBands.Run([&](TRegion&, const TRect& rows) {
+  FBands.Run([&](TEarthBands::Band& band) {
     for (int32_t k = 1; k <= segments; ++k) {
       const TPoint a = FCrack[size_t(k - 1)], b = FCrack[size_t(k)];
-      DrawShadedLineInRows(old_image, a.x, a.y, b.x, b.y, line.brightness, line.contrast, rows.top,
-                           rows.bottom);
+      DrawShadedLineInRows(old_image, a.x, a.y, b.x, b.y, line.brightness, line.contrast,
+                           band.rows.top, band.rows.bottom);
     }
-    CopyBandRows(result, old_image, rows);
+    CopyBandRows(result, old_image, band.rows);
   });
 }
 
@@ -273,12 +273,12 @@ void TMervoEarthTransition::SplitHalves(TBitmap& old_image, TBitmap& new_image, 
   const HalfOutline second = HalfAt(back, FCrackCorners[2], FCrackCorners[3]);
   // Each half is the old image moved and clipped to its outline, over the new image.
   PrepareBands(result);
-  FBands.Run([&](TRegion& clip, const TRect& rows) {
-    CopyBandRows(result, new_image, rows);
-    clip.SetPolygon(first.data(), first.size(), &rows);
-    DrawClipped(result, old_image, d, clip);
-    clip.SetPolygon(second.data(), second.size(), &rows);
-    DrawClipped(result, old_image, back, clip);
+  FBands.Run([&](TEarthBands::Band& band) {
+    CopyBandRows(result, new_image, band.rows);
+    band.clip.SetPolygon(first.data(), first.size(), &band.rows);
+    DrawClipped(result, old_image, d, band.clip);
+    band.clip.SetPolygon(second.data(), second.size(), &band.rows);
+    DrawClipped(result, old_image, back, band.clip);
   });
 }
 

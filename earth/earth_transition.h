@@ -67,7 +67,7 @@ class TMervoEarthTransition : public TMervoCustomTransition {
   // One piece on one band: its picture (Bounds of the old image) scaled into at.Dest, clipped to
   // its outline, then the outline itself when `border` is set.
   static void DrawPiece(TBitmap& result, const TBitmap& old_image, const TEarthPiece& piece,
-                        const TPiecePlacement& at, bool border, TRegion& clip, const TRect& rows);
+                        const TPiecePlacement& at, bool border, TEarthBands::Band& band);
   // The bands for a frame of this size; allocates only for a size not seen before.
   void PrepareBands(const TBitmap& result);
   // "Step" between moving pictures.

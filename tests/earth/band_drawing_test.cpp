@@ -80,8 +80,9 @@ TEST(EarthBandDrawing, ScaledCopiesGiveTheCanvasBytes) {
       region.SetPolygon(kShapes[s]);
       whole.dest.Canvas().SelectClipRegion(&region);
       whole.dest.Canvas().CopyRect(c.dest, whole.source.Canvas(), c.src);
+      std::vector<int32_t> columns(kWidth);
       ForEveryBand(kShapes[s], [&](const TRegion& clip, const TRect&) {
-        CopyRectClipped(bands.dest, c.dest, bands.source, c.src, clip);
+        CopyRectClipped(bands.dest, c.dest, bands.source, c.src, clip, columns.data());
       });
       EXPECT_TRUE(testhost::FromBitmap(bands.dest) == testhost::FromBitmap(whole.dest));
     }
