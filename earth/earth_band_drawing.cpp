@@ -122,10 +122,9 @@ void CopyRectClipped(TBitmap& dest, const TRect& dest_rect, const TBitmap& sourc
                         if (a < b) std::memmove(out + a, in + a + shift, size_t(b - a) * 4);
                         return;
                       }
-                      const int32_t* map = columns - first;
                       const int64_t a = std::max<int64_t>(x0, first_in);
                       const int64_t b = std::min<int64_t>(x1, end_in);
-                      for (int64_t x = a; x < b; ++x) out[x] = in[map[x]];
+                      for (int64_t x = a; x < b; ++x) out[x] = in[columns[x - first]];
                     });
 }
 
