@@ -8,21 +8,16 @@
 
 #include "imaging/bmp.h"
 #include "imaging/geometry.h"
-#include "platform/graphics/canvas.h"
 #include "platform/rtl/random.h"
 #include "wind/wind_asset.h"
 #include "wind/wind_dust.h"
+#include "wind/wind_rows.h"
 
 namespace {
 
 using geometry::kDegToRad;
 
 // ---- small row helpers -------------------------------------------------------------------
-
-// The whole of `from` drawn onto `to` at (0, 0).
-void DrawImage(TBitmap& from, TBitmap& to) {
-  to.Canvas().Draw(0, 0, from);
-}
 
 // a * b div c in 64 bits, so that large stages cannot overflow.
 int32_t MulDiv(int64_t a, int64_t b, int64_t c) {
@@ -117,7 +112,7 @@ TMervoCustomTransition::TMomentWay TMervoWindTransition::MomentWay() const {
 void TMervoWindTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                                            const TRect& rect) {
   TMervoCustomTransition::BeginTransition(snapshot, width, height, rect);
-  DrawImage(*FOldImage, *FResultImage);
+  windrows::CopyPicture(*FOldImage, *FResultImage);
   if (const Kind* kind = FindKind(Settings().Mode)) (this->*kind->Prepare)(*FOldImage);
 }
 
@@ -139,7 +134,7 @@ void TMervoWindTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
     if (kind)
       (this->*kind->Render)(old_image, new_image, result, progress);
     else
-      DrawImage(old_image, result);
+      windrows::CopyPicture(old_image, result);
   }
 }
 
@@ -160,7 +155,7 @@ void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& res
   if (progress < 128) {
     BlowSandIn(result, progress);
   } else {
-    DrawImage(new_image, result);
+    windrows::CopyPicture(new_image, result);
     BlowSandOut(result, progress);
   }
 }
@@ -276,7 +271,7 @@ void TMervoWindTransition::FillParticles(const TBitmap& old_image, Destination d
       *particle = {to.x, to.y};
     }
   }
-  FLandingRow.resize(size_t(w));
+  FScatter.Prepare(w, h);
 }
 
 void TMervoWindTransition::PreparePush(const TBitmap& old_image) {
@@ -351,64 +346,21 @@ void TMervoWindTransition::PrepareExplosion(const TBitmap& old_image) {
   });
 }
 
-namespace {
-
-// `from` plus (to - from) * progress / 256, the quotient truncated toward zero as the division
-// of a signed number is; in shifts, so that the compiler turns a row of them into vector code.
-// 32 bits suffice: CheckParticleTableSize bounds every distance (to - from) * 255.
-inline int32_t Along(int32_t from, int32_t to, int32_t progress) {
-  const int32_t way = (to - from) * progress;
-  return from + ((way + ((way >> 31) & 255)) >> 8);
-}
-
-// Where each particle of row r lands in the pixels of a w x h image, or -1 off the image.
-// Branch-free, so that it becomes vector code.
-void LandingRow(const TWindParticle* particle, int32_t r, int32_t w, int32_t h, int32_t progress,
-                int32_t* lands_at) {
-  for (int32_t c = 0; c < w; ++c) {
-    const int32_t x = Along(c, particle[c].X, progress);
-    const int32_t y = Along(r, particle[c].Y, progress);
-    const int32_t off = (x | y | (w - 1 - x) | (h - 1 - y)) >> 31;  // all ones when outside
-    // Off the image the product may wrap; it is masked away then.
-    lands_at[c] = int32_t(uint32_t(y) * uint32_t(w) + uint32_t(x)) | off;
-  }
-}
-
-}  // namespace
-
 void TMervoWindTransition::RenderParticles(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                            int32_t progress) {
   const int32_t w = result.Width(), h = result.Height();
   // Until the particles start moving the frame is the old picture.
   if (progress <= 1) {
-    DrawImage(old_image, result);
+    windrows::CopyPicture(old_image, result);
     return;
   }
-  DrawImage(new_image, result);
   // The destinations belong to this run's stage; without them only the new picture shows.
-  if (FParticles.empty() || FParticles.size() != size_t(w) * size_t(h) ||
-      FLandingRow.size() != size_t(w)) {
+  const bool same_stage =
+      FScatter.PreparedFor(w, h) && FParticles.size() == size_t(w) * size_t(h) &&
+      windrows::SameSize(old_image, result) && windrows::SameSize(new_image, result);
+  if (!same_stage) {
+    windrows::CopyPicture(new_image, result);
     return;
   }
-  // A row at a time: first where every particle of the row lands (vector code), then the
-  // stores, in particle order, so that a later particle covers an earlier one on the same pixel.
-  // Whether a particle lands is close to random, and a mispredicted branch costs more than a
-  // store, so every particle is stored: one off the stage goes to pixel 0, whose rightful value
-  // (the new picture's, or the last particle that really landed there) is kept aside and put
-  // back at the end.
-  uint32_t* const pixels = result.Row32(0);
-  uint32_t pixel0 = pixels[0];
-  int32_t* const lands_at = FLandingRow.data();
-  for (int32_t r = 0; r < h; ++r) {
-    LandingRow(&FParticles[size_t(r) * size_t(w)], r, w, h, progress, lands_at);
-    const uint32_t* colors = old_image.Row32(r);
-    int32_t last_at_0 = -1;
-    for (int32_t c = 0; c < w; ++c) {
-      const int32_t at = lands_at[c];
-      pixels[at & ~(at >> 31)] = colors[c];
-      last_at_0 = at == 0 ? c : last_at_0;
-    }
-    if (last_at_0 >= 0) pixel0 = colors[last_at_0];
-  }
-  pixels[0] = pixel0;
+  FScatter.Render(FParticles.data(), old_image, new_image, result, progress);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/transition.h"
+#include "wind/wind_particle_scatter.h"
 
 class TMervoWind;
 class TWindDust;
@@ -113,7 +114,7 @@ class TMervoWindTransition : public TMervoCustomTransition {
   bool FSandOverNew = false;
   std::unique_ptr<TWindDust> FDust;       // the "SideWind" front and the dust still seen
   std::vector<TWindParticle> FParticles;  // one per pixel of the old image, row by row
-  std::vector<int32_t> FLandingRow;       // one row's particle targets while a frame is drawn
+  TWindParticleScatter FScatter;          // a frame's particles, filed and laid by band
   std::array<int32_t, 1441> FCosTable{};  // cos(i / 4 degrees) in 16.16 fixed point
   std::array<int32_t, 1441> FSinTable{};  // sin(i / 4 degrees) in 16.16 fixed point
 };
