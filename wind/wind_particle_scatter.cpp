@@ -36,6 +36,9 @@ void LandingRow(const TWindParticle* particle, int32_t r, int32_t w, int32_t h, 
   }
 }
 
+// How many particles ahead of its store a landing pixel is fetched into the cache.
+constexpr int32_t kStoresAhead = 16;
+
 // The group a landing place is filed under: band + 1, or 0 off the stage (-1 shifts to -1).
 inline int32_t GroupOf(int32_t lands_at) {
   return (lands_at >> TWindParticleScatter::kBandShift) + 1;
@@ -80,6 +83,10 @@ void TWindParticleScatter::Render(const TWindParticle* particles, const TBitmap&
   }
   // The rows of a bitmap follow each other: a picture is one run of width x height pixels.
   const uint32_t* const old_pixels = old_image.Row32(0);
+  if (threads == 1 || bands_ == 1) {
+    StoreOneByOne(particles, old_pixels, new_image.Row32(0), result.Row32(0), progress);
+    return;
+  }
   std::atomic<size_t> next_scratch{0};
   rtl::ParallelFor(blocks_, 1, [&](int32_t begin, int32_t end) {
     // The pool runs at most one band of blocks per thread, each on a scratch of its own.
@@ -94,6 +101,37 @@ void TWindParticleScatter::Render(const TWindParticle* particles, const TBitmap&
   rtl::ParallelFor(bands_, 1, [&](int32_t begin, int32_t end) {
     for (int32_t band = begin; band < end; ++band) LayBand(new_pixels, pixels, band);
   });
+}
+
+void TWindParticleScatter::StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
+                                         const uint32_t* new_pixels, uint32_t* pixels,
+                                         int32_t progress) {
+  const int32_t w = width_, h = height_;
+  std::memcpy(pixels, new_pixels, size_t(w) * size_t(h) * 4);
+  // A row at a time: first where every particle of the row lands (vector code), then the
+  // stores, in particle order. Whether a particle lands is close to random, and a mispredicted
+  // branch costs more than a store, so every particle is stored: one off the stage goes to
+  // pixel 0, whose rightful value (the new picture's, or the last particle that really landed
+  // there) is kept aside and put back at the end. The pixel a few particles ahead is fetched
+  // early, so that the stores do not wait for memory one after the other.
+  uint32_t pixel0 = pixels[0];
+  int32_t* const lands_at = scratch_[0].lands_at.data();
+  auto fetch = [pixels](int32_t at) { __builtin_prefetch(pixels + (at & ~(at >> 31)), 1); };
+  for (int32_t r = 0; r < h; ++r) {
+    LandingRow(particles + size_t(r) * size_t(w), r, w, h, progress, lands_at);
+    const uint32_t* colors = old_pixels + size_t(r) * size_t(w);
+    const int32_t ahead = std::min(w, kStoresAhead);
+    for (int32_t c = 0; c < ahead; ++c) fetch(lands_at[c]);
+    int32_t last_at_0 = -1;
+    for (int32_t c = 0; c < w; ++c) {
+      if (c + kStoresAhead < w) fetch(lands_at[c + kStoresAhead]);
+      const int32_t at = lands_at[c];
+      pixels[at & ~(at >> 31)] = colors[c];
+      last_at_0 = at == 0 ? c : last_at_0;
+    }
+    if (last_at_0 >= 0) pixel0 = colors[last_at_0];
+  }
+  pixels[0] = pixel0;
 }
 
 void TWindParticleScatter::FileBlock(const TWindParticle* particles, const uint32_t* old_pixels,

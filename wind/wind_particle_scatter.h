@@ -10,10 +10,11 @@
 //      Within a block the particles of one band keep their order.
 //   2. Laying: each band (any thread) takes the new picture's pixels, then the particles filed
 //      for it block after block, so in particle order, as one thread would have stored them.
-// The stores of the second pass stay in one band at a time, which also spares one core the
-// cache misses of stores all over a 4K frame.
+// On one thread (or a stage of one band) the particles are stored straight away, one after the
+// other: the same bytes, without the filing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,9 @@ class TWindParticleScatter {
     std::vector<uint32_t> counts;   // kQuarters x groups
   };
 
+  // One thread: the particles stored straight into the result, one after the other.
+  void StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
+                     const uint32_t* new_pixels, uint32_t* pixels, int32_t progress);
   void FileBlock(const TWindParticle* particles, const uint32_t* old_pixels, int32_t block,
                  int32_t progress, Scratch& scratch);
   void LayBand(const uint32_t* new_pixels, uint32_t* pixels, int32_t band) const;
