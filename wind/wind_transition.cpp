@@ -8,14 +8,19 @@
 
 #include "imaging/bmp.h"
 #include "imaging/geometry.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "wind/wind_asset.h"
+#include "wind/wind_draws.h"
 #include "wind/wind_dust.h"
 #include "wind/wind_rows.h"
 
 namespace {
 
 using geometry::kDegToRad;
+
+// Rows a band of sand paints at least.
+constexpr int32_t kSandRowsPerBand = 8;
 
 // ---- small row helpers -------------------------------------------------------------------
 
@@ -148,6 +153,7 @@ void TMervoWindTransition::PrepareSand(const TBitmap& old_image) {
   FSandEnd.assign(size_t(old_image.Height()), 0);
   FSandFrom.assign(size_t(old_image.Height()), old_image.Width());
   FSandOverNew = false;
+  FSandRows.resize(size_t(old_image.Height()));
 }
 
 void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& result,
@@ -155,8 +161,7 @@ void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& res
   if (progress < 128) {
     BlowSandIn(result, progress);
   } else {
-    windrows::CopyPicture(new_image, result);
-    BlowSandOut(result, progress);
+    BlowSandOut(result, progress, &new_image);
   }
 }
 
@@ -167,51 +172,76 @@ void TMervoWindTransition::RenderSandMoment(TBitmap& old_image, TBitmap& new_ima
   if (progress < 128) {
     BlowSandIn(result, progress);
   } else {
-    BlowSandOut(result, progress);
+    BlowSandOut(result, progress, nullptr);
   }
   if (!draw || FSandEnd.size() != size_t(result.Height())) return;
   const TBitmap& between = FSandOverNew ? new_image : old_image;
-  for (int32_t r = 0; r < result.Height(); ++r) {
-    const int32_t x0 = FSandEnd[size_t(r)], x1 = FSandFrom[size_t(r)];
-    if (x0 < x1) std::memcpy(result.Row32(r) + x0, between.Row32(r) + x0, size_t(x1 - x0) * 4);
-  }
+  rtl::ParallelFor(result.Height(), kSandRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t r = begin; r < end; ++r) {
+      const int32_t x0 = FSandEnd[size_t(r)], x1 = FSandFrom[size_t(r)];
+      if (x0 < x1) std::memcpy(result.Row32(r) + x0, between.Row32(r) + x0, size_t(x1 - x0) * 4);
+    }
+  });
 }
 
 // Every position painted takes a fresh colour, positions past the right edge included, so that
-// the sequence of draws does not depend on the stage's width.
-uint32_t TMervoWindTransition::SandGrain() const {
-  return ColorToPixel(FSandColors[size_t(rtl::Random(256))]);
+// the sequence of draws does not depend on the stage's width. The draws are noted row by row on
+// this thread (a row's Random(64), then where its grains' draws begin); the rows are then
+// painted in bands on the pool's threads, each from its own noted seed.
+void TMervoWindTransition::PaintSand(TBitmap& result, const TBitmap* under) {
+  std::array<uint32_t, 256> grains;
+  for (size_t i = 0; i < grains.size(); ++i) grains[i] = ColorToPixel(FSandColors[i]);
+  rtl::ParallelFor(result.Height(), kSandRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t r = begin; r < end; ++r) {
+      const TSandRow& sand = FSandRows[size_t(r)];
+      uint32_t* row = result.Row32(r);
+      if (under) std::memcpy(row, under->Row32(r), size_t(sand.from) * 4);
+      uint32_t seed = sand.seed;
+      for (int32_t x = sand.from; x < sand.to; ++x)
+        row[x] = grains[size_t(winddraws::Draw(seed, 256))];
+    }
+  });
 }
 
 void TMervoWindTransition::BlowSandIn(TBitmap& result, int32_t progress) {
   const int32_t w = result.Width(), h = result.Height();
   const bool kept = FSandEnd.size() == size_t(h);
+  FSandRows.resize(size_t(h));  // sized when the run began; a frame allocates nothing
   // Sand blows in from the left over what earlier frames left.
   const int32_t reach = MulDiv(w, progress, 127);
   for (int32_t r = 0; r < h; ++r) {
     const int64_t last = int64_t(rtl::Random(64)) + reach;
-    const int64_t inside = std::min<int64_t>(last + 1, w);
-    uint32_t* row = result.Row32(r);
-    for (int64_t x = 0; x < inside; ++x) row[x] = SandGrain();
-    for (int64_t x = inside; x <= last; ++x) rtl::Random(256);
-    if (kept) FSandEnd[size_t(r)] = std::max(FSandEnd[size_t(r)], int32_t(inside));
+    const int32_t inside = int32_t(std::min<int64_t>(last + 1, w));
+    const uint32_t seed = rtl::RandSeed();
+    rtl::SetRandSeed(winddraws::Skip(seed, uint64_t(last + 1)));
+    FSandRows[size_t(r)] = {seed, 0, inside};
+    if (kept) FSandEnd[size_t(r)] = std::max(FSandEnd[size_t(r)], inside);
   }
+  PaintSand(result, nullptr);
 }
 
-void TMervoWindTransition::BlowSandOut(TBitmap& result, int32_t progress) {
+void TMervoWindTransition::BlowSandOut(TBitmap& result, int32_t progress, TBitmap* under) {
   const int32_t w = result.Width(), h = result.Height();
   const bool kept = FSandEnd.size() == size_t(h);
+  FSandRows.resize(size_t(h));
+  if (under && !windrows::SameSize(*under, result)) {
+    windrows::CopyPicture(*under, result);
+    under = nullptr;
+  }
   // Sand leaves to the right, uncovering the new picture.
   const int32_t reach = MulDiv(w, progress - 127, 127);
   for (int32_t r = 0; r < h; ++r) {
     const int64_t start = int64_t(rtl::Random(64)) + reach;
-    uint32_t* row = result.Row32(r);
-    for (int64_t x = start; x < w; ++x) row[x] = SandGrain();
+    const int32_t from = int32_t(std::min<int64_t>(start, w));
+    const uint32_t seed = rtl::RandSeed();
+    rtl::SetRandSeed(winddraws::Skip(seed, uint64_t(w - from)));
+    FSandRows[size_t(r)] = {seed, from, w};
     if (kept) {
       FSandEnd[size_t(r)] = 0;
-      FSandFrom[size_t(r)] = int32_t(std::min<int64_t>(start, w));
+      FSandFrom[size_t(r)] = from;
     }
   }
+  PaintSand(result, under);
   FSandOverNew = true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "tests/wind/wind_test_support.h"
+#include "wind/wind_draws.h"
 
 namespace {
 
@@ -68,6 +69,20 @@ Picture OneByOne(const std::vector<TWindParticle>& particles, const Picture& fro
     }
   }
   return frame;
+}
+
+TEST(WindDraws, SkippingAndDrawingAwayFromTheGeneratorFollowItsOwnDraws) {
+  for (const uint32_t seed : {0u, 1u, 86399999u, 0xFFFFFFFFu}) {
+    for (const uint64_t count : {0u, 1u, 2u, 3u, 64u, 1000u, 65537u}) {
+      rtl::SetRandSeed(seed);
+      uint32_t away = seed;
+      for (uint64_t i = 0; i < count; ++i) {
+        const int32_t n = int32_t(i % 300) + 1;
+        ASSERT_EQ(winddraws::Draw(away, n), rtl::Random(n)) << seed << " draw " << i;
+      }
+      EXPECT_EQ(winddraws::Skip(seed, count), rtl::RandSeed()) << seed << " after " << count;
+    }
+  }
 }
 
 TEST(WindThreads, ParticleFramesAreTheOneByOneFramesOnAnyNumberOfThreads) {
