@@ -36,6 +36,10 @@ void LandingRow(const TWindParticle* particle, int32_t r, int32_t w, int32_t h, 
   }
 }
 
+// The filed particles of a round: 12 MB, so that a 4K stage's frame needs five rounds and a
+// 1080p one a single round.
+constexpr int64_t kFiledPixels = int64_t(1) << 21;
+
 // How many particles ahead of its store a landing pixel is fetched into the cache.
 constexpr int32_t kStoresAhead = 16;
 
@@ -55,8 +59,12 @@ void TWindParticleScatter::Prepare(int32_t width, int32_t height) {
   blocks_ = (height_ + block_rows_ - 1) / block_rows_;
   bands_ = int32_t((pixels + kBandPixels - 1) / kBandPixels);
   const size_t block_slots = size_t(block_rows_) * size_t(width_) + 1;
-  colors_.resize(size_t(blocks_) * block_slots);
-  places_.resize(size_t(blocks_) * block_slots);
+  // The blocks are filed and laid a round at a time, so that the filed particles take at most
+  // about kFiledPixels slots whatever the stage.
+  blocks_per_round_ =
+      int32_t(std::clamp<int64_t>(kFiledPixels / int64_t(block_slots), 1, std::max(blocks_, 1)));
+  colors_.resize(size_t(blocks_per_round_) * block_slots);
+  places_.resize(size_t(blocks_per_round_) * block_slots);
   first_.resize(size_t(blocks_) * size_t(bands_ + 1));
   scratch_.resize(size_t(std::max(rtl::ThreadCount(), 1)));
   for (Scratch& scratch : scratch_) {
@@ -87,20 +95,28 @@ void TWindParticleScatter::Render(const TWindParticle* particles, const TBitmap&
     StoreOneByOne(particles, old_pixels, new_image.Row32(0), result.Row32(0), progress);
     return;
   }
-  std::atomic<size_t> next_scratch{0};
-  rtl::ParallelFor(blocks_, 1, [&](int32_t begin, int32_t end) {
-    // The pool runs at most one band of blocks per thread, each on a scratch of its own.
-    const size_t mine = next_scratch.fetch_add(1);
-    if (mine >= scratch_.size()) throw std::logic_error("more bands of blocks than threads");
-    for (int32_t block = begin; block < end; ++block) {
-      FileBlock(particles, old_pixels, block, progress, scratch_[mine]);
-    }
-  });
   const uint32_t* const new_pixels = new_image.Row32(0);
   uint32_t* const pixels = result.Row32(0);
-  rtl::ParallelFor(bands_, 1, [&](int32_t begin, int32_t end) {
-    for (int32_t band = begin; band < end; ++band) LayBand(new_pixels, pixels, band);
-  });
+  for (int32_t round = 0; round * blocks_per_round_ < blocks_; ++round) {
+    const int32_t first = round * blocks_per_round_;
+    const int32_t end = std::min(blocks_, first + blocks_per_round_);
+    std::atomic<size_t> next_scratch{0};
+    rtl::ParallelFor(end - first, 1, [&](int32_t begin, int32_t stop) {
+      // The pool runs at most one band of blocks per thread, each on a scratch of its own.
+      const size_t mine = next_scratch.fetch_add(1);
+      if (mine >= scratch_.size()) throw std::logic_error("more bands of blocks than threads");
+      for (int32_t block = first + begin; block < first + stop; ++block) {
+        FileBlock(particles, old_pixels, block, block - first, progress, scratch_[mine]);
+      }
+    });
+    // The first round lays the particles over the new picture, the later ones over the
+    // particles of the rounds before.
+    rtl::ParallelFor(bands_, 1, [&](int32_t begin, int32_t stop) {
+      for (int32_t band = begin; band < stop; ++band) {
+        LayBand(round == 0 ? new_pixels : nullptr, pixels, band, first, end);
+      }
+    });
+  }
 }
 
 void TWindParticleScatter::StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
@@ -135,7 +151,8 @@ void TWindParticleScatter::StoreOneByOne(const TWindParticle* particles, const u
 }
 
 void TWindParticleScatter::FileBlock(const TWindParticle* particles, const uint32_t* old_pixels,
-                                     int32_t block, int32_t progress, Scratch& scratch) {
+                                     int32_t block, int32_t place, int32_t progress,
+                                     Scratch& scratch) {
   const int32_t w = width_;
   const int32_t r0 = block * block_rows_, r1 = std::min(height_, r0 + block_rows_);
   const size_t start = size_t(r0) * size_t(w);
@@ -166,7 +183,7 @@ void TWindParticleScatter::FileBlock(const TWindParticle* particles, const uint3
 
   // Each band's slots, quarter after quarter; the counters become the next free slots. The
   // particles off the stage all go to the block's last slot.
-  const size_t base = size_t(block) * (size_t(block_rows_) * size_t(w) + 1);
+  const size_t base = size_t(place) * (size_t(block_rows_) * size_t(w) + 1);
   uint32_t* const first = &first_[size_t(block) * size_t(groups)];
   uint32_t next = 0;
   for (int32_t band = 0; band < bands_; ++band) {
@@ -203,17 +220,17 @@ void TWindParticleScatter::FileBlock(const TWindParticle* particles, const uint3
   }
 }
 
-void TWindParticleScatter::LayBand(const uint32_t* new_pixels, uint32_t* pixels,
-                                   int32_t band) const {
+void TWindParticleScatter::LayBand(const uint32_t* new_pixels, uint32_t* pixels, int32_t band,
+                                   int32_t first_block, int32_t end_block) const {
   const int64_t begin = int64_t(band) << kBandShift;
   const int64_t end = std::min<int64_t>(begin + kBandPixels, int64_t(width_) * height_);
-  std::memcpy(pixels + begin, new_pixels + begin, size_t(end - begin) * 4);
+  if (new_pixels) std::memcpy(pixels + begin, new_pixels + begin, size_t(end - begin) * 4);
   uint32_t* const at = pixels + begin;
   const size_t block_slots = size_t(block_rows_) * size_t(width_) + 1;
   const int32_t groups = bands_ + 1;
-  for (int32_t block = 0; block < blocks_; ++block) {
+  for (int32_t block = first_block; block < end_block; ++block) {
     const uint32_t* first = &first_[size_t(block) * size_t(groups) + size_t(band)];
-    const size_t base = size_t(block) * block_slots;
+    const size_t base = size_t(block - first_block) * block_slots;
     const uint32_t* colors = colors_.data() + base;
     const uint16_t* places = places_.data() + base;
     for (uint32_t s = first[0]; s < first[1]; ++s) at[places[s]] = colors[s];

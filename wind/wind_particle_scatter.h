@@ -10,6 +10,8 @@
 //      Within a block the particles of one band keep their order.
 //   2. Laying: each band (any thread) takes the new picture's pixels, then the particles filed
 //      for it block after block, so in particle order, as one thread would have stored them.
+// A large stage is filed and laid in rounds of blocks, top to bottom, so that the filed
+// particles stay a few megabytes whatever the stage; a later round lays over the earlier ones.
 // On one thread (or a stage of one band) the particles are stored straight away, one after the
 // other: the same bytes, without the filing.
 #pragma once
@@ -53,15 +55,19 @@ class TWindParticleScatter {
   // One thread: the particles stored straight into the result, one after the other.
   void StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
                      const uint32_t* new_pixels, uint32_t* pixels, int32_t progress);
+  // Files block `block` into the slots of the round's block number `place`.
   void FileBlock(const TWindParticle* particles, const uint32_t* old_pixels, int32_t block,
-                 int32_t progress, Scratch& scratch);
-  void LayBand(const uint32_t* new_pixels, uint32_t* pixels, int32_t band) const;
+                 int32_t place, int32_t progress, Scratch& scratch);
+  // Lays what the blocks first .. end - 1 filed for `band`, over the new picture when given.
+  void LayBand(const uint32_t* new_pixels, uint32_t* pixels, int32_t band, int32_t first_block,
+               int32_t end_block) const;
 
   int32_t width_ = 0, height_ = 0;
-  int32_t block_rows_ = 1, blocks_ = 0;
+  int32_t block_rows_ = 1, blocks_ = 0, blocks_per_round_ = 1;
   int32_t bands_ = 0;  // group g of a block is band g - 1; group 0 the particles off the stage
-  // The filed particles: block b owns the slots from b * (block_rows_ * width_ + 1), one per
-  // particle and a last one where those off the stage are dropped.
+  // The filed particles of a round: its i-th block owns the slots from
+  // i * (block_rows_ * width_ + 1), one per particle and a last one where those off the stage
+  // are dropped.
   std::vector<uint32_t> colors_;
   std::vector<uint16_t> places_;  // a particle's pixel within its band
   // first_[b * (bands_ + 1) + d]: block b's first slot (from its own start) for band d;

@@ -45,11 +45,12 @@ struct Frames {
   std::vector<TWindParticle> particles;
 };
 
-Frames RunOn(int32_t threads, const Settings& settings, const Picture& from, const Picture& to) {
+Frames RunOn(int32_t threads, const Settings& settings, const Picture& from, const Picture& to,
+             const std::vector<int32_t>& progress = kProgress) {
   ThreadCount pool(threads);
   rtl::SetRandSeed(4242);
   Wind wind(settings);
-  testhost::RunResult run = wind.Run(from, to, kProgress);
+  testhost::RunResult run = wind.Run(from, to, progress);
   EXPECT_EQ(run.error, "");
   return {std::move(run.frames), wind.transition.Particles()};
 }
@@ -110,6 +111,24 @@ TEST(WindThreads, ParticleFramesAreTheOneByOneFramesOnAnyNumberOfThreads) {
           EXPECT_SAME_PICTURE(many.frames[i], one.frames[i]) << threads << " threads, frame " << i;
         }
       }
+    }
+  }
+}
+
+TEST(WindThreads, AStageOfMoreThanOneRoundOfFiledParticlesLaysTheRoundsInOrder) {
+  // 1537 x 1399 pixels are more than a round of filed particles holds: the lower rows are
+  // filed and laid after the upper ones, over them.
+  const Stage stage{1537, 1399};
+  const Picture from = testhost::Pattern(stage.width, stage.height, 25),
+                to = testhost::Pattern(stage.width, stage.height, 26);
+  const std::vector<int32_t> progress = {2, 128, 255};
+  for (const Settings& kind : {Settings{7, 0, 100}, Settings{kCenter, 0, 1}, Settings{kPush, 0}}) {
+    SCOPED_TRACE(Name(kind, stage));
+    const Frames many = RunOn(7, kind, from, to, progress);
+    ASSERT_EQ(many.frames.size(), progress.size() + 1);
+    for (size_t i = 0; i < progress.size(); ++i) {
+      EXPECT_SAME_PICTURE(many.frames[i + 1], OneByOne(many.particles, from, to, progress[i]))
+          << "progress " << progress[i];
     }
   }
 }
