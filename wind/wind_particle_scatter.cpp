@@ -66,10 +66,17 @@ void TWindParticleScatter::Prepare(int32_t width, int32_t height) {
   colors_.resize(size_t(blocks_per_round_) * block_slots);
   places_.resize(size_t(blocks_per_round_) * block_slots);
   first_.resize(size_t(blocks_) * size_t(bands_ + 1));
-  scratch_.resize(size_t(std::max(rtl::ThreadCount(), 1)));
-  for (Scratch& scratch : scratch_) {
-    scratch.lands_at.resize(block_slots - 1);
-    scratch.counts.resize(size_t(kQuarters) * size_t(bands_ + 1));
+  scratch_.clear();
+  GrowScratch(size_t(std::max(rtl::ThreadCount(), 1)));
+}
+
+void TWindParticleScatter::GrowScratch(size_t threads) {
+  const size_t had = scratch_.size();
+  if (had >= threads) return;
+  scratch_.resize(threads);
+  for (size_t i = had; i < threads; ++i) {
+    scratch_[i].lands_at.resize(size_t(block_rows_) * size_t(width_));
+    scratch_[i].counts.resize(size_t(kQuarters) * size_t(bands_ + 1));
   }
 }
 
@@ -81,14 +88,7 @@ void TWindParticleScatter::Render(const TWindParticle* particles, const TBitmap&
                                   const TBitmap& new_image, TBitmap& result, int32_t progress) {
   // The pool may have grown since the run began: one scratch per thread that may file.
   const size_t threads = size_t(std::max(rtl::ThreadCount(), 1));
-  if (scratch_.size() < threads) {
-    const size_t had = scratch_.size();
-    scratch_.resize(threads);
-    for (size_t i = had; i < threads; ++i) {
-      scratch_[i].lands_at.resize(scratch_[0].lands_at.size());
-      scratch_[i].counts.resize(scratch_[0].counts.size());
-    }
-  }
+  GrowScratch(threads);
   // The rows of a bitmap follow each other: a picture is one run of width x height pixels.
   const uint32_t* const old_pixels = old_image.Row32(0);
   if (threads == 1 || bands_ == 1) {

@@ -52,6 +52,7 @@ class TWindParticleScatter {
     std::vector<uint32_t> counts;   // kQuarters x groups
   };
 
+  void GrowScratch(size_t threads);
   // One thread: the particles stored straight into the result, one after the other.
   void StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
                      const uint32_t* new_pixels, uint32_t* pixels, int32_t progress);
