@@ -195,7 +195,7 @@ void TMervoWindTransition::PaintSand(TBitmap& result, const TBitmap* under) {
     for (int32_t r = begin; r < end; ++r) {
       const TSandRow& sand = FSandRows[size_t(r)];
       uint32_t* row = result.Row32(r);
-      if (under) std::memcpy(row, under->Row32(r), size_t(sand.from) * 4);
+      if (under && sand.from > 0) std::memcpy(row, under->Row32(r), size_t(sand.from) * 4);
       uint32_t seed = sand.seed;
       for (int32_t x = sand.from; x < sand.to; ++x)
         row[x] = grains[size_t(winddraws::Draw(seed, 256))];
