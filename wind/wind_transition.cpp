@@ -19,10 +19,10 @@ namespace {
 
 using geometry::kDegToRad;
 
+// ---- small row helpers -------------------------------------------------------------------
+
 // Rows a band of sand paints at least.
 constexpr int32_t kSandRowsPerBand = 8;
-
-// ---- small row helpers -------------------------------------------------------------------
 
 // a * b div c in 64 bits, so that large stages cannot overflow.
 int32_t MulDiv(int64_t a, int64_t b, int64_t c) {
