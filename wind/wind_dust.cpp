@@ -5,9 +5,14 @@
 
 #include "imaging/bmp.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 
 namespace {
+
+// Rows and lanes a band takes at least.
+constexpr int32_t kRowsPerBand = 8;
+constexpr int32_t kLanesPerBand = 16;
 
 // Further than any front can stand: where the new picture reaches before any front has come.
 constexpr int64_t kNowhere = int64_t(1) << 40;
@@ -82,6 +87,7 @@ void TWindDust::Begin(const TDustDirection* direction, int32_t width, int32_t he
   free_.reserve(16);
   frames_.reserve(16);
   covered_ = Uncovered();
+  drawn_.resize(size_t(lanes_) * kGrainsPerLane);
 }
 
 int64_t TWindDust::FrontAt(int32_t progress) const {
@@ -135,45 +141,54 @@ void TWindDust::CopyNew(const TBitmap& new_image, TBitmap& result, int64_t cover
     const int64_t edge = std::clamp<int64_t>(covered, 0, height_);
     const int32_t first = from_front ? int32_t(edge) : 0,
                   end = from_front ? height_ : int32_t(edge);
-    for (int32_t r = first; r < end; ++r) CopySpan(new_image, result, r, 0, width_);
+    rtl::ParallelFor(end - first, kRowsPerBand, [&](int32_t begin, int32_t stop) {
+      for (int32_t r = first + begin; r < first + stop; ++r)
+        CopySpan(new_image, result, r, 0, width_);
+    });
     return;
   }
-  for (int32_t r = 0; r < height_; ++r) {
-    const int64_t f = (*row_shift_)[size_t(r)] + covered;
-    CopySpan(new_image, result, r, from_front ? f : 0, from_front ? width_ : f);
-  }
+  rtl::ParallelFor(height_, kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t r = begin; r < end; ++r) {
+      const int64_t f = (*row_shift_)[size_t(r)] + covered;
+      CopySpan(new_image, result, r, from_front ? f : 0, from_front ? width_ : f);
+    }
+  });
 }
 
-// Lays the grains k of span, which `grain_of(lane, k)` hands over for every lane and every k
-// in the order they are drawn; off the stage a grain lands nowhere, its sample may lie off it.
-template <class GrainOf>
+// Lays the grains k of span of the lanes first .. end - 1, from one frame's grains (every lane's
+// kGrainsPerLane in the order they were drawn); off the stage a grain lands nowhere, its sample
+// may lie off it. Each lane lands in its own column or row, so bands of lanes may be laid on
+// different threads.
 void TWindDust::LayGrains(const TBitmap& old_image, TBitmap& result, int64_t front, Span span,
-                          GrainOf grain_of) const {
+                          const Grain* grains, int32_t first, int32_t end) const {
   const int32_t s = direction_->land_sign, depth_sign = direction_->sample_sign;
   if (!direction_->lanes_are_rows) {
-    for (int32_t c = 0; c < width_; ++c) {
-      int32_t k = 1;
-      for (; k < span.first; ++k) grain_of(c, k);
-      for (; k <= span.last; ++k) {
-        const Grain grain = grain_of(c, k);
+    for (int32_t c = first; c < end; ++c) {
+      for (int32_t k = span.first; k <= span.last; ++k) {
+        const Grain grain = grains[GrainIndex(c, k)];
         LayDust(old_image, result, int64_t(c) + grain.jitter, front + depth_sign * grain.depth, c,
                 front + s * k, k);
       }
-      for (; k <= kGrainsPerLane; ++k) grain_of(c, k);
     }
     return;
   }
-  for (int32_t r = 0; r < height_; ++r) {
+  for (int32_t r = first; r < end; ++r) {
     const int64_t f = (*row_shift_)[size_t(r)] + front;
     // Only the grains that land on the row.
-    const int64_t first = std::max<int64_t>(span.first, -f);
-    const int64_t last = std::min<int64_t>(span.last, width_ - 1 - f);
-    for (int32_t k = 1; k <= kGrainsPerLane; ++k) {
-      const Grain grain = grain_of(r, k);
-      if (k < first || k > last) continue;
+    const int64_t k0 = std::max<int64_t>(span.first, -f);
+    const int64_t k1 = std::min<int64_t>(span.last, width_ - 1 - f);
+    for (int64_t k = k0; k <= k1; ++k) {
+      const Grain grain = grains[GrainIndex(r, int32_t(k))];
       LayDust(old_image, result, f + depth_sign * grain.depth, int64_t(r) + grain.jitter, f + k, r,
-              k);
+              int32_t(k));
     }
+  }
+}
+
+void TWindDust::DrawGrains(std::vector<Grain>& grains) const {
+  for (int32_t lane = 0; lane < lanes_; ++lane) {
+    for (int32_t k = 1; k <= kGrainsPerLane; ++k)
+      grains[GrainIndex(lane, k)] = DrawGrain(direction_->depth_drawn_first);
   }
 }
 
@@ -181,13 +196,13 @@ void TWindDust::Blow(const TBitmap& old_image, const TBitmap& new_image, TBitmap
                      int32_t progress) {
   if (!direction_ || result.Width() != width_ || result.Height() != height_) return;
   const int64_t front = FrontAt(progress);
+  // The draws first, in their order on this thread; then the pixels on the pool's.
+  DrawGrains(drawn_);
   CopyNew(new_image, result, front);
-  const Frame now{front, Uncovered(), {}};
-  // Each grain is laid as it is drawn: the grains of one frame land on different pixels.
-  LayGrains(old_image, result, front, LiveSpan(now),
-            [depth_first = direction_->depth_drawn_first](int32_t, int32_t) {
-              return DrawGrain(depth_first);
-            });
+  const Span span = LiveSpan(Frame{front, Uncovered(), {}});
+  rtl::ParallelFor(lanes_, kLanesPerBand, [&](int32_t begin, int32_t end) {
+    LayGrains(old_image, result, front, span, drawn_.data(), begin, end);
+  });
 }
 
 void TWindDust::BlowMoment(const TBitmap& old_image, const TBitmap& new_image, TBitmap& result,
@@ -226,10 +241,7 @@ void TWindDust::BlowMoment(const TBitmap& old_image, const TBitmap& new_image, T
   Frame& frame = frames_[index];
   frame.front = front;
   frame.covered_from = Uncovered();
-  for (int32_t lane = 0; lane < lanes_; ++lane) {
-    for (int32_t k = 1; k <= kGrainsPerLane; ++k)
-      frame.grains[GrainIndex(lane, k)] = DrawGrain(direction_->depth_drawn_first);
-  }
+  DrawGrains(frame.grains);
   live_.push_back(index);
   covered_ = Cover(covered_, front);
   if (draw) Compose(old_image, new_image, result);
@@ -239,24 +251,30 @@ void TWindDust::BlowMoment(const TBitmap& old_image, const TBitmap& new_image, T
 // every frame still seen, oldest first, as it was laid between stills.
 void TWindDust::Compose(const TBitmap& old_image, const TBitmap& new_image, TBitmap& result) const {
   const bool from_front = direction_->new_from_front;
-  for (int32_t r = 0; r < height_; ++r) {
-    int64_t a = 0, b = 0;  // the new picture's columns a .. b - 1 of this row
-    if (direction_->lanes_are_rows) {
-      const int64_t f = (*row_shift_)[size_t(r)] + covered_;
-      a = from_front ? f : 0;
-      b = from_front ? width_ : f;
-    } else if (from_front ? r >= covered_ : r < covered_) {
-      b = width_;
+  rtl::ParallelFor(height_, kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t r = begin; r < end; ++r) ComposeRow(old_image, new_image, result, r, from_front);
+  });
+  rtl::ParallelFor(lanes_, kLanesPerBand, [&](int32_t begin, int32_t end) {
+    for (const size_t index : live_) {
+      const Frame& frame = frames_[index];
+      LayGrains(old_image, result, frame.front, LiveSpan(frame), frame.grains.data(), begin, end);
     }
-    a = std::clamp<int64_t>(a, 0, width_);
-    b = std::clamp<int64_t>(b, a, width_);
-    CopySpan(old_image, result, r, 0, a);
-    CopySpan(new_image, result, r, a, b);
-    CopySpan(old_image, result, r, b, width_);
+  });
+}
+
+void TWindDust::ComposeRow(const TBitmap& old_image, const TBitmap& new_image, TBitmap& result,
+                           int32_t r, bool from_front) const {
+  int64_t a = 0, b = 0;  // the new picture's columns a .. b - 1 of this row
+  if (direction_->lanes_are_rows) {
+    const int64_t f = (*row_shift_)[size_t(r)] + covered_;
+    a = from_front ? f : 0;
+    b = from_front ? width_ : f;
+  } else if (from_front ? r >= covered_ : r < covered_) {
+    b = width_;
   }
-  for (const size_t index : live_) {
-    const Frame& frame = frames_[index];
-    LayGrains(old_image, result, frame.front, LiveSpan(frame),
-              [&](int32_t lane, int32_t k) { return frame.grains[GrainIndex(lane, k)]; });
-  }
+  a = std::clamp<int64_t>(a, 0, width_);
+  b = std::clamp<int64_t>(b, a, width_);
+  CopySpan(old_image, result, r, 0, a);
+  CopySpan(new_image, result, r, a, b);
+  CopySpan(old_image, result, r, b, width_);
 }

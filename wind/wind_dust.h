@@ -84,10 +84,13 @@ class TWindDust {
 
   // The new picture over the side of `front` it covers.
   void CopyNew(const TBitmap& new_image, TBitmap& result, int64_t covered) const;
-  template <class GrainOf>
+  // One frame's grains, every lane's in the order they are drawn.
+  void DrawGrains(std::vector<Grain>& grains) const;
   void LayGrains(const TBitmap& old_image, TBitmap& result, int64_t front, Span span,
-                 GrainOf grain_of) const;
+                 const Grain* grains, int32_t first, int32_t end) const;
   void Compose(const TBitmap& old_image, const TBitmap& new_image, TBitmap& result) const;
+  void ComposeRow(const TBitmap& old_image, const TBitmap& new_image, TBitmap& result, int32_t r,
+                  bool from_front) const;
 
   const TDustDirection* direction_ = nullptr;
   const std::vector<int32_t>* row_shift_ = nullptr;
@@ -95,5 +98,6 @@ class TWindDust {
   std::vector<Frame> frames_;  // between moving pictures: the frames kept, live or free
   std::vector<size_t> live_;   // the indexes of the frames still seen, oldest first
   std::vector<size_t> free_;
-  int64_t covered_ = 0;  // how far the new picture reaches after every front so far
+  int64_t covered_ = 0;       // how far the new picture reaches after every front so far
+  std::vector<Grain> drawn_;  // between stills: this frame's grains
 };

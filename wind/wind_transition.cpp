@@ -8,10 +8,12 @@
 
 #include "imaging/bmp.h"
 #include "imaging/geometry.h"
-#include "platform/graphics/canvas.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "wind/wind_asset.h"
+#include "wind/wind_draws.h"
 #include "wind/wind_dust.h"
+#include "wind/wind_rows.h"
 
 namespace {
 
@@ -19,10 +21,8 @@ using geometry::kDegToRad;
 
 // ---- small row helpers -------------------------------------------------------------------
 
-// The whole of `from` drawn onto `to` at (0, 0).
-void DrawImage(TBitmap& from, TBitmap& to) {
-  to.Canvas().Draw(0, 0, from);
-}
+// Rows a band of sand paints at least.
+constexpr int32_t kSandRowsPerBand = 8;
 
 // a * b div c in 64 bits, so that large stages cannot overflow.
 int32_t MulDiv(int64_t a, int64_t b, int64_t c) {
@@ -117,7 +117,7 @@ TMervoCustomTransition::TMomentWay TMervoWindTransition::MomentWay() const {
 void TMervoWindTransition::BeginTransition(const TSurface& snapshot, int32_t width, int32_t height,
                                            const TRect& rect) {
   TMervoCustomTransition::BeginTransition(snapshot, width, height, rect);
-  DrawImage(*FOldImage, *FResultImage);
+  windrows::CopyPicture(*FOldImage, *FResultImage);
   if (const Kind* kind = FindKind(Settings().Mode)) (this->*kind->Prepare)(*FOldImage);
 }
 
@@ -139,7 +139,7 @@ void TMervoWindTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, 
     if (kind)
       (this->*kind->Render)(old_image, new_image, result, progress);
     else
-      DrawImage(old_image, result);
+      windrows::CopyPicture(old_image, result);
   }
 }
 
@@ -153,6 +153,7 @@ void TMervoWindTransition::PrepareSand(const TBitmap& old_image) {
   FSandEnd.assign(size_t(old_image.Height()), 0);
   FSandFrom.assign(size_t(old_image.Height()), old_image.Width());
   FSandOverNew = false;
+  FSandRows.resize(size_t(old_image.Height()));
 }
 
 void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& result,
@@ -160,8 +161,7 @@ void TMervoWindTransition::RenderSand(TBitmap&, TBitmap& new_image, TBitmap& res
   if (progress < 128) {
     BlowSandIn(result, progress);
   } else {
-    DrawImage(new_image, result);
-    BlowSandOut(result, progress);
+    BlowSandOut(result, progress, &new_image);
   }
 }
 
@@ -172,51 +172,76 @@ void TMervoWindTransition::RenderSandMoment(TBitmap& old_image, TBitmap& new_ima
   if (progress < 128) {
     BlowSandIn(result, progress);
   } else {
-    BlowSandOut(result, progress);
+    BlowSandOut(result, progress, nullptr);
   }
   if (!draw || FSandEnd.size() != size_t(result.Height())) return;
   const TBitmap& between = FSandOverNew ? new_image : old_image;
-  for (int32_t r = 0; r < result.Height(); ++r) {
-    const int32_t x0 = FSandEnd[size_t(r)], x1 = FSandFrom[size_t(r)];
-    if (x0 < x1) std::memcpy(result.Row32(r) + x0, between.Row32(r) + x0, size_t(x1 - x0) * 4);
-  }
+  rtl::ParallelFor(result.Height(), kSandRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t r = begin; r < end; ++r) {
+      const int32_t x0 = FSandEnd[size_t(r)], x1 = FSandFrom[size_t(r)];
+      if (x0 < x1) std::memcpy(result.Row32(r) + x0, between.Row32(r) + x0, size_t(x1 - x0) * 4);
+    }
+  });
 }
 
 // Every position painted takes a fresh colour, positions past the right edge included, so that
-// the sequence of draws does not depend on the stage's width.
-uint32_t TMervoWindTransition::SandGrain() const {
-  return ColorToPixel(FSandColors[size_t(rtl::Random(256))]);
+// the sequence of draws does not depend on the stage's width. The draws are noted row by row on
+// this thread (a row's Random(64), then where its grains' draws begin); the rows are then
+// painted in bands on the pool's threads, each from its own noted seed.
+void TMervoWindTransition::PaintSand(TBitmap& result, const TBitmap* under) {
+  std::array<uint32_t, 256> grains;
+  for (size_t i = 0; i < grains.size(); ++i) grains[i] = ColorToPixel(FSandColors[i]);
+  rtl::ParallelFor(result.Height(), kSandRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t r = begin; r < end; ++r) {
+      const TSandRow& sand = FSandRows[size_t(r)];
+      uint32_t* row = result.Row32(r);
+      if (under && sand.from > 0) std::memcpy(row, under->Row32(r), size_t(sand.from) * 4);
+      uint32_t seed = sand.seed;
+      for (int32_t x = sand.from; x < sand.to; ++x)
+        row[x] = grains[size_t(winddraws::Draw(seed, 256))];
+    }
+  });
 }
 
 void TMervoWindTransition::BlowSandIn(TBitmap& result, int32_t progress) {
   const int32_t w = result.Width(), h = result.Height();
   const bool kept = FSandEnd.size() == size_t(h);
+  FSandRows.resize(size_t(h));  // sized when the run began; a frame allocates nothing
   // Sand blows in from the left over what earlier frames left.
   const int32_t reach = MulDiv(w, progress, 127);
   for (int32_t r = 0; r < h; ++r) {
     const int64_t last = int64_t(rtl::Random(64)) + reach;
-    const int64_t inside = std::min<int64_t>(last + 1, w);
-    uint32_t* row = result.Row32(r);
-    for (int64_t x = 0; x < inside; ++x) row[x] = SandGrain();
-    for (int64_t x = inside; x <= last; ++x) rtl::Random(256);
-    if (kept) FSandEnd[size_t(r)] = std::max(FSandEnd[size_t(r)], int32_t(inside));
+    const int32_t inside = int32_t(std::min<int64_t>(last + 1, w));
+    const uint32_t seed = rtl::RandSeed();
+    rtl::SetRandSeed(winddraws::Skip(seed, uint64_t(last + 1)));
+    FSandRows[size_t(r)] = {seed, 0, inside};
+    if (kept) FSandEnd[size_t(r)] = std::max(FSandEnd[size_t(r)], inside);
   }
+  PaintSand(result, nullptr);
 }
 
-void TMervoWindTransition::BlowSandOut(TBitmap& result, int32_t progress) {
+void TMervoWindTransition::BlowSandOut(TBitmap& result, int32_t progress, TBitmap* under) {
   const int32_t w = result.Width(), h = result.Height();
   const bool kept = FSandEnd.size() == size_t(h);
+  FSandRows.resize(size_t(h));
+  if (under && !windrows::SameSize(*under, result)) {
+    windrows::CopyPicture(*under, result);
+    under = nullptr;
+  }
   // Sand leaves to the right, uncovering the new picture.
   const int32_t reach = MulDiv(w, progress - 127, 127);
   for (int32_t r = 0; r < h; ++r) {
     const int64_t start = int64_t(rtl::Random(64)) + reach;
-    uint32_t* row = result.Row32(r);
-    for (int64_t x = start; x < w; ++x) row[x] = SandGrain();
+    const int32_t from = int32_t(std::min<int64_t>(start, w));
+    const uint32_t seed = rtl::RandSeed();
+    rtl::SetRandSeed(winddraws::Skip(seed, uint64_t(w - from)));
+    FSandRows[size_t(r)] = {seed, from, w};
     if (kept) {
       FSandEnd[size_t(r)] = 0;
-      FSandFrom[size_t(r)] = int32_t(std::min<int64_t>(start, w));
+      FSandFrom[size_t(r)] = from;
     }
   }
+  PaintSand(result, under);
   FSandOverNew = true;
 }
 
@@ -276,7 +301,7 @@ void TMervoWindTransition::FillParticles(const TBitmap& old_image, Destination d
       *particle = {to.x, to.y};
     }
   }
-  FLandingRow.resize(size_t(w));
+  FScatter.Prepare(w, h);
 }
 
 void TMervoWindTransition::PreparePush(const TBitmap& old_image) {
@@ -351,64 +376,21 @@ void TMervoWindTransition::PrepareExplosion(const TBitmap& old_image) {
   });
 }
 
-namespace {
-
-// `from` plus (to - from) * progress / 256, the quotient truncated toward zero as the division
-// of a signed number is; in shifts, so that the compiler turns a row of them into vector code.
-// 32 bits suffice: CheckParticleTableSize bounds every distance (to - from) * 255.
-inline int32_t Along(int32_t from, int32_t to, int32_t progress) {
-  const int32_t way = (to - from) * progress;
-  return from + ((way + ((way >> 31) & 255)) >> 8);
-}
-
-// Where each particle of row r lands in the pixels of a w x h image, or -1 off the image.
-// Branch-free, so that it becomes vector code.
-void LandingRow(const TWindParticle* particle, int32_t r, int32_t w, int32_t h, int32_t progress,
-                int32_t* lands_at) {
-  for (int32_t c = 0; c < w; ++c) {
-    const int32_t x = Along(c, particle[c].X, progress);
-    const int32_t y = Along(r, particle[c].Y, progress);
-    const int32_t off = (x | y | (w - 1 - x) | (h - 1 - y)) >> 31;  // all ones when outside
-    // Off the image the product may wrap; it is masked away then.
-    lands_at[c] = int32_t(uint32_t(y) * uint32_t(w) + uint32_t(x)) | off;
-  }
-}
-
-}  // namespace
-
 void TMervoWindTransition::RenderParticles(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                            int32_t progress) {
   const int32_t w = result.Width(), h = result.Height();
   // Until the particles start moving the frame is the old picture.
   if (progress <= 1) {
-    DrawImage(old_image, result);
+    windrows::CopyPicture(old_image, result);
     return;
   }
-  DrawImage(new_image, result);
   // The destinations belong to this run's stage; without them only the new picture shows.
-  if (FParticles.empty() || FParticles.size() != size_t(w) * size_t(h) ||
-      FLandingRow.size() != size_t(w)) {
+  const bool same_stage =
+      FScatter.PreparedFor(w, h) && FParticles.size() == size_t(w) * size_t(h) &&
+      windrows::SameSize(old_image, result) && windrows::SameSize(new_image, result);
+  if (!same_stage) {
+    windrows::CopyPicture(new_image, result);
     return;
   }
-  // A row at a time: first where every particle of the row lands (vector code), then the
-  // stores, in particle order, so that a later particle covers an earlier one on the same pixel.
-  // Whether a particle lands is close to random, and a mispredicted branch costs more than a
-  // store, so every particle is stored: one off the stage goes to pixel 0, whose rightful value
-  // (the new picture's, or the last particle that really landed there) is kept aside and put
-  // back at the end.
-  uint32_t* const pixels = result.Row32(0);
-  uint32_t pixel0 = pixels[0];
-  int32_t* const lands_at = FLandingRow.data();
-  for (int32_t r = 0; r < h; ++r) {
-    LandingRow(&FParticles[size_t(r) * size_t(w)], r, w, h, progress, lands_at);
-    const uint32_t* colors = old_image.Row32(r);
-    int32_t last_at_0 = -1;
-    for (int32_t c = 0; c < w; ++c) {
-      const int32_t at = lands_at[c];
-      pixels[at & ~(at >> 31)] = colors[c];
-      last_at_0 = at == 0 ? c : last_at_0;
-    }
-    if (last_at_0 >= 0) pixel0 = colors[last_at_0];
-  }
-  pixels[0] = pixel0;
+  FScatter.Render(FParticles.data(), old_image, new_image, result, progress);
 }

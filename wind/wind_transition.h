@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/transition.h"
+#include "wind/wind_particle_scatter.h"
 
 class TMervoWind;
 class TWindDust;
@@ -100,9 +101,11 @@ class TMervoWindTransition : public TMervoCustomTransition {
                             int32_t progress, bool draw);
   // "Sand" paints over a prefix of every row while it blows in, then over a suffix while it
   // leaves; FSandEnd and FSandFrom follow where it lies.
+  // BlowSandOut first copies `under` (when given) where no sand lies.
   void BlowSandIn(TBitmap& result, int32_t progress);
-  void BlowSandOut(TBitmap& result, int32_t progress);
-  uint32_t SandGrain() const;
+  void BlowSandOut(TBitmap& result, int32_t progress, TBitmap* under);
+  // Paints every row's sand as FSandRows notes it, over `under` before the sand (when given).
+  void PaintSand(TBitmap& result, const TBitmap* under);
   void RenderParticles(TBitmap& old_image, TBitmap& new_image, TBitmap& result, int32_t progress);
 
   std::array<uint32_t, 256> FSandColors{};  // colour values, red in the low byte
@@ -111,9 +114,15 @@ class TMervoWindTransition : public TMervoCustomTransition {
   // between the old picture shows, or the new one once FSandOverNew.
   std::vector<int32_t> FSandEnd, FSandFrom;
   bool FSandOverNew = false;
+  // One frame's sand in a row: columns from .. to - 1, their colours drawn from `seed` on.
+  struct TSandRow {
+    uint32_t seed;
+    int32_t from, to;
+  };
+  std::vector<TSandRow> FSandRows;
   std::unique_ptr<TWindDust> FDust;       // the "SideWind" front and the dust still seen
   std::vector<TWindParticle> FParticles;  // one per pixel of the old image, row by row
-  std::vector<int32_t> FLandingRow;       // one row's particle targets while a frame is drawn
+  TWindParticleScatter FScatter;          // a frame's particles, filed and laid by band
   std::array<int32_t, 1441> FCosTable{};  // cos(i / 4 degrees) in 16.16 fixed point
   std::array<int32_t, 1441> FSinTable{};  // sin(i / 4 degrees) in 16.16 fixed point
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/parallel.h"
 #include "tests/support/moment_case.h"
 #include "tests/wind/wind_test_support.h"
 #include "wind/wind_dust.h"
@@ -46,15 +47,20 @@ TEST(WindMoments, SandAndSideWindGiveTheStillsFrameOfEveryMoment) {
     cases.push_back({dir + " wide", 1, d, 150, 7, Forward(30)});
     cases.push_back({dir + " wandering", 1, d, 90, 70, wandering});
   }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TMervoWind asset;
-    asset.Mode = c.mode;
-    asset.Direction = c.direction;
-    testhost::MomentCase<TMervoWindTransition> run(kMervoWindTransitionClass, asset, c.width,
-                                                   c.height, c.elapsed, kDuration, kSeed);
-    testhost::ExpectMomentFramesAreStillsFrames(run);
+  // Also on 7 threads, where the composed rows and the dust's lanes are cut into bands.
+  for (const int32_t threads : {1, 7}) {
+    rtl::SetThreadCount(threads);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + " on " + std::to_string(threads) + " threads");
+      TMervoWind asset;
+      asset.Mode = c.mode;
+      asset.Direction = c.direction;
+      testhost::MomentCase<TMervoWindTransition> run(kMervoWindTransitionClass, asset, c.width,
+                                                     c.height, c.elapsed, kDuration, kSeed);
+      testhost::ExpectMomentFramesAreStillsFrames(run);
+    }
   }
+  rtl::SetThreadCount(1);
 }
 
 TEST(WindMoments, DustOfFramesTheFrontHasPassedIsLetGo) {
