@@ -130,22 +130,33 @@ void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
     return int32_t(r < 0 ? r + m : r);
   };
   const int32_t step_count = int32_t(FBlurSteps.size());
-  rtl::ParallelFor(height, water::kRowsPerBand, [&](int32_t begin, int32_t end) {
-    // The chain runs a share of the steps at a time; a later share goes on from the row the one
-    // before left, which holds every bit of the fades so far.
-    constexpr int32_t kShare = 128;
-    water::FadeStep fades[kShare];
-    for (int32_t y = begin; y < end; ++y) {
-      const uint32_t* from = rows->Old(y);
-      for (int32_t first = 0; first < step_count || first == 0; first += kShare) {
-        const int32_t count = std::min(kShare, step_count - first);
-        for (int32_t s = 0; s < count; ++s) {
-          const BlurStep& step = FBlurSteps[size_t(first + s)];
-          fades[s] = {FDropBmp.Row32(wrap(int64_t(step.tex_row) + y, tex_height)),
-                      wrap(step.tex_col, tex_width), step.progress};
+  // The chain runs a share of the steps at a time; a later share goes on from the row the one
+  // before left, which holds every bit of the fades so far. Each band of rows has its own
+  // weights, sized at the first frame and whenever more threads share the rows.
+  constexpr int32_t kShare = 128;
+  const int32_t bands = std::max(1, std::min(rtl::ThreadCount(), height / water::kRowsPerBand));
+  const size_t lanes_per_band = size_t(kShare) * water::FadeWeights::Stride(tex_width, width) * 4;
+  if (FBlurLanes.size() < size_t(bands) * lanes_per_band) {
+    FBlurLanes.resize(size_t(bands) * lanes_per_band);
+  }
+  rtl::ParallelFor(bands, 1, [&](int32_t first_band, int32_t end_band) {
+    for (int32_t band = first_band; band < end_band; ++band) {
+      water::FadeWeights weights(FBlurLanes.data() + size_t(band) * lanes_per_band, tex_width,
+                                 width);
+      const int32_t begin = int32_t(int64_t(height) * band / bands);
+      const int32_t end = int32_t(int64_t(height) * (band + 1) / bands);
+      for (int32_t y = begin; y < end; ++y) {
+        const uint32_t* from = rows->Old(y);
+        for (int32_t first = 0; first < step_count || first == 0; first += kShare) {
+          const int32_t count = std::min(kShare, step_count - first);
+          for (int32_t s = 0; s < count; ++s) {
+            const BlurStep& step = FBlurSteps[size_t(first + s)];
+            weights.Fill(s, FDropBmp.Row32(wrap(int64_t(step.tex_row) + y, tex_height)),
+                         wrap(step.tex_col, tex_width), step.progress);
+          }
+          water::FadeChainRow(from, rows->New(y), rows->Out(y), width, weights, count);
+          from = rows->Out(y);
         }
-        water::FadeChainRow(from, rows->New(y), rows->Out(y), width, fades, count, tex_width);
-        from = rows->Out(y);
       }
     }
   });

@@ -192,4 +192,6 @@ class TMervoWaterTransition : public TMervoCustomTransition {
     uint8_t progress;
   };
   std::vector<BlurStep> FBlurSteps;
+  // "blur": the weights of the chain's fades, one table for each band of rows.
+  std::vector<uint16_t> FBlurLanes;
 };
