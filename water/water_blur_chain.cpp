@@ -21,17 +21,36 @@ inline uint32_t Div255(uint32_t x) {
 inline __m128i Load(const void* p) {
   return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
-// The channels of two pixels, each in the high byte of its 16-bit lane (the value times 256).
-inline __m128i LoHigh(__m128i v) {
-  return _mm_unpacklo_epi8(_mm_setzero_si128(), v);
+// Eight pixels as three registers, one per colour channel, each channel of a pixel in the high
+// byte of the pixel's 16-bit lane (the value times 256). The chain then spends one lane per
+// channel and one weight per pixel.
+struct Channels {
+  __m128i c0, c1, c2;
+};
+inline Channels Split(__m128i lo, __m128i hi) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  auto channel = [&](int shift) {
+    const __m128i l = _mm_and_si128(_mm_srli_epi32(lo, shift), byte);
+    const __m128i h = _mm_and_si128(_mm_srli_epi32(hi, shift), byte);
+    return _mm_slli_epi16(_mm_packs_epi32(l, h), 8);
+  };
+  return {channel(0), channel(8), channel(16)};
 }
-inline __m128i HiHigh(__m128i v) {
-  return _mm_unpackhi_epi8(_mm_setzero_si128(), v);
+// The eight pixels back, each with the fourth byte of `fourth_lo` / `fourth_hi`.
+inline void Join(const Channels& c, __m128i fourth_lo, __m128i fourth_hi, uint32_t* out) {
+  const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i first_two = _mm_or_si128(_mm_srli_epi16(c.c0, 8), c.c1);
+  const __m128i third = _mm_srli_epi16(c.c2, 8);
+  const __m128i lo = _mm_unpacklo_epi16(first_two, third);
+  const __m128i hi = _mm_unpackhi_epi16(first_two, third);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_or_si128(lo, _mm_and_si128(fourth_lo, top)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                   _mm_or_si128(hi, _mm_and_si128(fourth_hi, top)));
 }
 // With a and b times 256: (a * (256 - w)) >> 8 + (b * w) >> 8, times 256 again. The high half
 // of a 16-bit product of x * 256 and w is exactly (x * w) >> 8, and the sum stays within 255.
-inline __m128i Fade(__m128i a, __m128i b, __m128i w) {
-  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), w);
+inline __m128i Fade(__m128i a, __m128i b, __m128i w, __m128i keep) {
   return _mm_slli_epi16(_mm_add_epi16(_mm_mulhi_epu16(a, keep), _mm_mulhi_epu16(b, w)), 8);
 }
 #endif
@@ -39,10 +58,9 @@ inline __m128i Fade(__m128i a, __m128i b, __m128i w) {
 }  // namespace
 
 void FadeWeights::Fill(int32_t s, const uint32_t* texels, int32_t col, uint32_t alpha) {
-  uint16_t* lanes = lanes_ + int64_t(s) * stride_ * 4;
+  uint16_t* entries = entries_ + int64_t(s) * stride_;
   for (int32_t i = 0; i < stride_; ++i) {
-    const uint16_t w = uint16_t(Div255((texels[col] & 0xFF) * alpha));
-    lanes[4 * i] = lanes[4 * i + 1] = lanes[4 * i + 2] = lanes[4 * i + 3] = w;
+    entries[i] = uint16_t(Div255((texels[col] & 0xFF) * alpha));
     col = col + 1 == tex_width_ ? 0 : col + 1;
   }
 }
@@ -54,35 +72,27 @@ void FadeChainRow(const uint32_t* o, const uint32_t* n, uint32_t* out, int32_t c
   int32_t x = 0, entry = 0;
 #if defined(__SSE2__)
   constexpr int32_t kBlock = 8;
-  const __m128i fourth = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i full = _mm_set1_epi16(256);
   for (; x + kBlock <= count; x += kBlock) {
-    // Eight pixels in four registers of two pixels' channels each, kept across the steps.
+    // Eight pixels, kept in registers across the steps.
     const __m128i o0 = Load(o + x), o1 = Load(o + x + 4);
-    const __m128i n0 = Load(n + x), n1 = Load(n + x + 4);
-    __m128i a0 = LoHigh(o0), a1 = HiHigh(o0), a2 = LoHigh(o1), a3 = HiHigh(o1);
-    const __m128i b0 = LoHigh(n0), b1 = HiHigh(n0), b2 = LoHigh(n1), b3 = HiHigh(n1);
+    Channels a = Split(o0, o1);
+    const Channels b = Split(Load(n + x), Load(n + x + 4));
     for (int32_t s = 0; s < step_count; ++s) {
-      const uint16_t* w = weights.Step(s) + 4 * entry;
-      a0 = Fade(a0, b0, Load(w));
-      a1 = Fade(a1, b1, Load(w + 8));
-      a2 = Fade(a2, b2, Load(w + 16));
-      a3 = Fade(a3, b3, Load(w + 24));
+      const __m128i w = Load(weights.Step(s) + entry), keep = _mm_sub_epi16(full, w);
+      a.c0 = Fade(a.c0, b.c0, w, keep);
+      a.c1 = Fade(a.c1, b.c1, w, keep);
+      a.c2 = Fade(a.c2, b.c2, w, keep);
     }
     entry += kBlock;
     while (entry >= tex_width) entry -= tex_width;
-    // The channels stay within 0 .. 255, so packing keeps them; the fourth byte is o's.
-    const __m128i r0 = _mm_packus_epi16(_mm_srli_epi16(a0, 8), _mm_srli_epi16(a1, 8));
-    const __m128i r1 = _mm_packus_epi16(_mm_srli_epi16(a2, 8), _mm_srli_epi16(a3, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                     _mm_or_si128(_mm_andnot_si128(fourth, r0), _mm_and_si128(fourth, o0)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4),
-                     _mm_or_si128(_mm_andnot_si128(fourth, r1), _mm_and_si128(fourth, o1)));
+    Join(a, o0, o1, out + x);
   }
 #endif
   for (; x < count; ++x) {
     uint32_t v = o[x];
     for (int32_t s = 0; s < step_count; ++s) {
-      const uint32_t w = weights.Step(s)[4 * entry];
+      const uint32_t w = weights.Step(s)[entry];
       v = Scale(v, 256 - w) + Scale(n[x], w);
     }
     out[x] = v | (o[x] & 0xFF000000u);

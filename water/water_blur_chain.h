@@ -7,16 +7,16 @@
 namespace water {
 
 // The weights of a row's fades, laid out for the chain: for each step, one entry per texture
-// column the row starts on and beyond, each entry the weight (texel blue * alpha) div 255
-// repeated over the four channel lanes of a pixel. The entries of a step run from the texture
-// column under the row's first pixel; there are min(texture width, row width) + kPad of them,
-// so that any eight pixels read eight entries in a row.
+// column the row starts on and beyond, each entry the weight (texel blue * alpha) div 255. The
+// entries of a step run from the texture column under the row's first pixel; there are
+// min(texture width, row width) + kPad of them, so that any eight pixels read eight entries in a
+// row.
 class FadeWeights {
  public:
   static constexpr int32_t kPad = 8;
-  // `lanes` holds step_capacity * Stride(tex_width, count) * 4 values.
-  FadeWeights(uint16_t* lanes, int32_t tex_width, int32_t count)
-      : lanes_(lanes), tex_width_(tex_width), stride_(Stride(tex_width, count)) {}
+  // `entries` holds step_capacity * Stride(tex_width, count) values.
+  FadeWeights(uint16_t* entries, int32_t tex_width, int32_t count)
+      : entries_(entries), tex_width_(tex_width), stride_(Stride(tex_width, count)) {}
   static int32_t Stride(int32_t tex_width, int32_t count) {
     return (tex_width < count ? tex_width : count) + kPad;
   }
@@ -25,11 +25,11 @@ class FadeWeights {
   // row's first pixel.
   void Fill(int32_t s, const uint32_t* texels, int32_t col, uint32_t alpha);
 
-  const uint16_t* Step(int32_t s) const { return lanes_ + int64_t(s) * stride_ * 4; }
+  const uint16_t* Step(int32_t s) const { return entries_ + int64_t(s) * stride_; }
   int32_t TexWidth() const { return tex_width_; }
 
  private:
-  uint16_t* lanes_;
+  uint16_t* entries_;
   int32_t tex_width_, stride_;
 };
 

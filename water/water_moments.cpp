@@ -135,13 +135,13 @@ void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
   // weights, sized at the first frame and whenever more threads share the rows.
   constexpr int32_t kShare = 128;
   const int32_t bands = std::max(1, std::min(rtl::ThreadCount(), height / water::kRowsPerBand));
-  const size_t lanes_per_band = size_t(kShare) * water::FadeWeights::Stride(tex_width, width) * 4;
-  if (FBlurLanes.size() < size_t(bands) * lanes_per_band) {
-    FBlurLanes.resize(size_t(bands) * lanes_per_band);
+  const size_t entries_per_band = size_t(kShare) * water::FadeWeights::Stride(tex_width, width);
+  if (FBlurWeights.size() < size_t(bands) * entries_per_band) {
+    FBlurWeights.resize(size_t(bands) * entries_per_band);
   }
   rtl::ParallelFor(bands, 1, [&](int32_t first_band, int32_t end_band) {
     for (int32_t band = first_band; band < end_band; ++band) {
-      water::FadeWeights weights(FBlurLanes.data() + size_t(band) * lanes_per_band, tex_width,
+      water::FadeWeights weights(FBlurWeights.data() + size_t(band) * entries_per_band, tex_width,
                                  width);
       const int32_t begin = int32_t(int64_t(height) * band / bands);
       const int32_t end = int32_t(int64_t(height) * (band + 1) / bands);

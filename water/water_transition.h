@@ -193,5 +193,5 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   };
   std::vector<BlurStep> FBlurSteps;
   // "blur": the weights of the chain's fades, one table for each band of rows.
-  std::vector<uint16_t> FBlurLanes;
+  std::vector<uint16_t> FBlurWeights;
 };
