@@ -15,6 +15,11 @@ namespace {
 
 // Bands of rows for the engine's threads: enough rows that a band outweighs waking a thread.
 constexpr int32_t kRowsPerBand = 16;
+// The same for rows of any width: a small image (a drop, a stamp) stays on the calling thread.
+int32_t RowsPerBand(int32_t width) {
+  constexpr int32_t kPixelsPerBand = 1 << 16;
+  return std::max(kRowsPerBand, kPixelsPerBand / std::max(width, 1));
+}
 
 void Ensure32(TBitmap& b) {
   b.SetPixelFormat(TPixelFormat::pf32bit);
@@ -98,14 +103,20 @@ void DrawTo(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   if (sx0 > sx1 || sy0 > sy1) return;
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
-  for (int32_t sy = sy0; sy <= sy1; ++sy) {
-    const uint32_t* in = self.Row32(sy);
-    uint32_t* out = dest.Row32(sy + y) + x;
-    for (int32_t sx = sx0; sx <= sx1; ++sx) {
-      const uint32_t p = in[sx];
-      out[sx] = (keyed && (p & 0xFFFFFFu) == key) ? out[sx] : p;
+  // A bitmap drawn on itself reads rows that earlier rows wrote: that stays on one thread, in
+  // order.
+  const int32_t rows = sy1 - sy0 + 1;
+  const int32_t min_band = &self == &dest ? rows : RowsPerBand(sx1 - sx0 + 1);
+  rtl::ParallelFor(rows, min_band, [&](int32_t begin, int32_t end) {
+    for (int32_t sy = sy0 + begin; sy < sy0 + end; ++sy) {
+      const uint32_t* in = self.Row32(sy);
+      uint32_t* out = dest.Row32(sy + y) + x;
+      for (int32_t sx = sx0; sx <= sx1; ++sx) {
+        const uint32_t p = in[sx];
+        out[sx] = (keyed && (p & 0xFFFFFFu) == key) ? out[sx] : p;
+      }
     }
-  }
+  });
   dest.Changed();
 }
 
@@ -115,11 +126,15 @@ void DrawAlpha(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   const int32_t sx0 = std::max(0, -x), sx1 = std::min(self.Width() - 1, dest.Width() - x - 1);
   const int32_t sy0 = std::max(0, -y), sy1 = std::min(self.Height() - 1, dest.Height() - y - 1);
   if (sx0 > sx1 || sy0 > sy1) return;
-  for (int32_t sy = sy0; sy <= sy1; ++sy) {
-    const uint32_t* in = self.Row32(sy);
-    uint32_t* out = dest.Row32(sy + y) + x;
-    blend::DrawAlphaRow(in + sx0, out + sx0, sx1 - sx0 + 1);
-  }
+  const int32_t rows = sy1 - sy0 + 1;
+  const int32_t min_band = &self == &dest ? rows : RowsPerBand(sx1 - sx0 + 1);
+  rtl::ParallelFor(rows, min_band, [&](int32_t begin, int32_t end) {
+    for (int32_t sy = sy0 + begin; sy < sy0 + end; ++sy) {
+      const uint32_t* in = self.Row32(sy);
+      uint32_t* out = dest.Row32(sy + y) + x;
+      blend::DrawAlphaRow(in + sx0, out + sx0, sx1 - sx0 + 1);
+    }
+  });
   dest.Changed();
 }
 
