@@ -276,6 +276,7 @@ void TMervoWaterTransition::PrepareRainMoments(int32_t width, int32_t height) {
   FLastNew.assign(size_t(width) * size_t(height), 0);
   FRainStamps.clear();
   FRainStamps.reserve(size_t(1) << 16);
+  FRainStampsGone.reserve(size_t(1) << 16);
   FRainSeq = 0;
   FDropBmp.SetPixelFormat(TPixelFormat::pf32bit);
 }
@@ -321,9 +322,19 @@ void TMervoWaterTransition::StepRain(uint8_t progress, const MomentRows* rows) {
     }
     FRainStamps.push_back({int32_t(i), y, seq});
   }
-  FRainStamps.erase(std::remove_if(FRainStamps.begin(), FRainStamps.end(),
-                                   [&](const RainStamp& s) { return RainStampGone(s); }),
-                    FRainStamps.end());
+  // Which stamps are gone is looked at on the threads, each stamp on its own; they are then let
+  // go in order.
+  FRainStampsGone.resize(FRainStamps.size());
+  rtl::ParallelFor(int32_t(FRainStamps.size()), 64, [&](int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+      FRainStampsGone[size_t(i)] = RainStampGone(FRainStamps[size_t(i)]);
+    }
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < FRainStamps.size(); ++i) {
+    if (!FRainStampsGone[i]) FRainStamps[kept++] = FRainStamps[i];
+  }
+  FRainStamps.resize(kept);
   if (!rows) return;
   rtl::ParallelFor(height, water::kRowsPerBand,
                    [&](int32_t begin, int32_t end) { ComposeRainRows(*rows, begin, end); });

@@ -183,6 +183,7 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // "Rain": the trails and drop images laid since, in order (see RainStamp). One is let go once
   // bands cover it.
   std::vector<RainStamp> FRainStamps;
+  std::vector<uint8_t> FRainStampsGone;  // 1 for a stamp let go at this step
   uint32_t FRainSeq = 0;
   // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
   std::vector<uint8_t> FCovered;
