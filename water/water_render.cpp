@@ -144,11 +144,24 @@ void TMervoWaterTransition::RenderRipples(TBitmap& old_image, TBitmap& new_image
                                           uint8_t progress, int32_t frequency) {
   // The ripples are strongest in the middle of the run: 5 at both ends, 25 from 128 to 133.
   const int32_t amplitude = 25 - std::abs(progress * 40 / 255 - 20);
-  bmp::CrossFade(old_image, 0, 0, progress, new_image, result);
-  for (const TWaterDrop& square : FDrops) {
-    const TRect corners{square.X, square.Y, square.X + square.R, square.Y + square.R};
-    bmp::Ripple(new_image, corners, old_image, progress, frequency, amplitude, result);
-  }
+  rtl::ParallelFor(kDropCount, 1, [&](int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+      const TWaterDrop& square = FDrops[size_t(i)];
+      const TRect corners{square.X, square.Y, square.X + square.R, square.Y + square.R};
+      FRipples[size_t(i)].Prepare(corners, frequency, amplitude);
+    }
+  });
+  // The cross-fade, then every square in order over it, a band of rows at a time.
+  old_image.SetPixelFormat(TPixelFormat::pf32bit);
+  new_image.SetPixelFormat(TPixelFormat::pf32bit);
+  result.SetPixelFormat(TPixelFormat::pf32bit);
+  rtl::ParallelFor(result.Height(), water::kRowsPerBand, [&](int32_t begin, int32_t end) {
+    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, begin, end - begin);
+    for (const bmp::RippleField& ripple : FRipples) {
+      ripple.DrawRows(new_image, old_image, progress, result, begin, end);
+    }
+  });
+  result.Changed();
 }
 
 void TMervoWaterTransition::RenderSplash(TBitmap& old_image, TBitmap& new_image, TBitmap& result,

@@ -155,6 +155,8 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   int32_t FHalfWidth = 0;
   int32_t FHalfHeight = 0;
   std::vector<uint8_t> FProfile;  // trail weight per drop column ("Rain")
+  // "splash" and "Rain 2": each square's ripple in the frame at hand.
+  std::array<bmp::RippleField, kDropCount> FRipples;
   int32_t FTexCol = 0;
   int32_t FTexRow = 0;
   // The union of the circles' discs and the disc being added, rebuilt in place every frame.
