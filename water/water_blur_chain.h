@@ -9,11 +9,11 @@ namespace water {
 // The weights of a row's fades, laid out for the chain: for each step, one entry per texture
 // column the row starts on and beyond, each entry the weight (texel blue * alpha) div 255. The
 // entries of a step run from the texture column under the row's first pixel; there are
-// min(texture width, row width) + kPad of them, so that any eight pixels read eight entries in a
-// row.
+// min(texture width, row width) + kPad of them, so that any sixteen pixels read sixteen entries in
+// a row.
 class FadeWeights {
  public:
-  static constexpr int32_t kPad = 8;
+  static constexpr int32_t kPad = 16;
   // `entries` holds step_capacity * Stride(tex_width, count) values.
   FadeWeights(uint16_t* entries, int32_t tex_width, int32_t count)
       : entries_(entries), tex_width_(tex_width), stride_(Stride(tex_width, count)) {}
@@ -33,10 +33,15 @@ class FadeWeights {
   int32_t tex_width_, stride_;
 };
 
+// True when the processor has 256-bit integer registers (and this build can use them).
+bool WideRegistersAvailable();
+
 // out := o faded toward n by steps 0 .. step_count - 1 of `weights` in order, each fade
 // a := (a * (256 - w)) >> 8 + (n * w) >> 8 per colour channel; the fourth byte of o is kept.
-// out may be o.
+// out may be o. `wide` uses the 256-bit registers (only where they are available); the bytes
+// are the same either way.
 void FadeChainRow(const uint32_t* o, const uint32_t* n, uint32_t* out, int32_t count,
-                  const FadeWeights& weights, int32_t step_count);
+                  const FadeWeights& weights, int32_t step_count,
+                  bool wide = WideRegistersAvailable());
 
 }  // namespace water

@@ -48,10 +48,11 @@ TEST(BlurChain, EveryStepFadesEveryPixelInOrder) {
   struct Case {
     int32_t count, tex_width, steps;
   };
-  // Rows shorter than, equal to and longer than a block of eight, with a tail; textures of one
-  // texel, narrower than a block, as wide as one, between, and wider than the row.
-  const Case cases[] = {{1, 1, 3},   {7, 3, 5},    {8, 8, 1},     {9, 13, 40},
-                        {23, 5, 17}, {64, 64, 60}, {37, 100, 33}, {16, 2, 0}};
+  // Rows shorter than, equal to and longer than the blocks of eight and sixteen, with tails;
+  // textures of one texel, narrower than a block, as wide as one, between, and wider than the
+  // row.
+  const Case cases[] = {{1, 1, 3},    {7, 3, 5},     {8, 8, 1},  {9, 13, 40},  {23, 5, 17},
+                        {64, 64, 60}, {37, 100, 33}, {16, 2, 0}, {47, 17, 21}, {61, 29, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.count << " pixels, texture " << c.tex_width << ", " << c.steps << " steps");
@@ -75,12 +76,16 @@ TEST(BlurChain, EveryStepFadesEveryPixelInOrder) {
       weights.Fill(s, texels.data(), steps[size_t(s)].col, steps[size_t(s)].alpha);
     }
     const std::vector<uint32_t> expected = Expected(o, n, texels, steps);
-    std::vector<uint32_t> out(o.size(), 0xDEADBEEFu);
-    water::FadeChainRow(o.data(), n.data(), out.data(), c.count, weights, c.steps);
-    EXPECT_EQ(out, expected);
-    // In place, as the chain goes on from a row that a share of the steps left.
-    water::FadeChainRow(o.data(), n.data(), o.data(), c.count, weights, c.steps);
-    EXPECT_EQ(o, expected);
+    // The 128-bit blocks always; the 256-bit ones too where the processor has them.
+    for (const bool wide : {false, water::WideRegistersAvailable()}) {
+      std::vector<uint32_t> out(o.size(), 0xDEADBEEFu);
+      water::FadeChainRow(o.data(), n.data(), out.data(), c.count, weights, c.steps, wide);
+      EXPECT_EQ(out, expected) << (wide ? "wide" : "narrow");
+      // In place, as the chain goes on from a row that a share of the steps left.
+      std::vector<uint32_t> row = o;
+      water::FadeChainRow(row.data(), n.data(), row.data(), c.count, weights, c.steps, wide);
+      EXPECT_EQ(row, expected) << (wide ? "wide" : "narrow");
+    }
   }
 }
 
