@@ -168,6 +168,7 @@ void TMervoWaterTransition::PrepareCircleMoments(int32_t width, int32_t height) 
   FLastNew.assign(size_t(width) * size_t(height), 0);
   FStamps.clear();
   FStamps.reserve(size_t(1) << 16);
+  FStampsGone.reserve(size_t(1) << 16);
   // The discs still hold the union that sized their storage: a copy sizes this one alike.
   FLastDiscs.CopySpans(FDiscs);
   FLastDiscs.Clear();
@@ -217,7 +218,7 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
     const water::DropBlock block = block_of(stamp);
     return block.Empty() || water::Covers(discs, block);
   };
-  FStamps.erase(std::remove_if(FStamps.begin(), FStamps.end(), gone), FStamps.end());
+  water::LetGoOf(FStamps, FStampsGone, gone);
   // The drop images of this step, as RenderCircles lays them.
   for (int32_t i = 0; i < kCircleCount; ++i) {
     TWaterDrop& c = FDrops[size_t(i)];
@@ -276,7 +277,7 @@ void TMervoWaterTransition::PrepareRainMoments(int32_t width, int32_t height) {
   FLastNew.assign(size_t(width) * size_t(height), 0);
   FRainStamps.clear();
   FRainStamps.reserve(size_t(1) << 16);
-  FRainStampsGone.reserve(size_t(1) << 16);
+  FStampsGone.reserve(size_t(1) << 16);
   FRainSeq = 0;
   FDropBmp.SetPixelFormat(TPixelFormat::pf32bit);
 }
@@ -322,19 +323,8 @@ void TMervoWaterTransition::StepRain(uint8_t progress, const MomentRows* rows) {
     }
     FRainStamps.push_back({int32_t(i), y, seq});
   }
-  // Which stamps are gone is looked at on the threads, each stamp on its own; they are then let
-  // go in order.
-  FRainStampsGone.resize(FRainStamps.size());
-  rtl::ParallelFor(int32_t(FRainStamps.size()), 64, [&](int32_t begin, int32_t end) {
-    for (int32_t i = begin; i < end; ++i) {
-      FRainStampsGone[size_t(i)] = RainStampGone(FRainStamps[size_t(i)]);
-    }
-  });
-  size_t kept = 0;
-  for (size_t i = 0; i < FRainStamps.size(); ++i) {
-    if (!FRainStampsGone[i]) FRainStamps[kept++] = FRainStamps[i];
-  }
-  FRainStamps.resize(kept);
+  water::LetGoOf(FRainStamps, FStampsGone,
+                 [&](const RainStamp& stamp) { return RainStampGone(stamp); });
   if (!rows) return;
   rtl::ParallelFor(height, water::kRowsPerBand,
                    [&](int32_t begin, int32_t end) { ComposeRainRows(*rows, begin, end); });

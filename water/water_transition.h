@@ -185,7 +185,8 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // "Rain": the trails and drop images laid since, in order (see RainStamp). One is let go once
   // bands cover it.
   std::vector<RainStamp> FRainStamps;
-  std::vector<uint8_t> FRainStampsGone;  // 1 for a stamp let go at this step
+  // "Circles" and "Rain": 1 for each stamp let go at the step at hand.
+  std::vector<uint8_t> FStampsGone;
   uint32_t FRainSeq = 0;
   // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
   std::vector<uint8_t> FCovered;
