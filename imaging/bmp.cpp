@@ -15,6 +15,11 @@ namespace {
 
 // Bands of rows for the engine's threads: enough rows that a band outweighs waking a thread.
 constexpr int32_t kRowsPerBand = 16;
+// The same for rows of any width: a small image (a drop, a stamp) stays on the calling thread.
+int32_t RowsPerBand(int32_t width) {
+  constexpr int32_t kPixelsPerBand = 1 << 16;
+  return std::max(kRowsPerBand, kPixelsPerBand / std::max(width, 1));
+}
 
 void Ensure32(TBitmap& b) {
   b.SetPixelFormat(TPixelFormat::pf32bit);
@@ -98,14 +103,20 @@ void DrawTo(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   if (sx0 > sx1 || sy0 > sy1) return;
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
-  for (int32_t sy = sy0; sy <= sy1; ++sy) {
-    const uint32_t* in = self.Row32(sy);
-    uint32_t* out = dest.Row32(sy + y) + x;
-    for (int32_t sx = sx0; sx <= sx1; ++sx) {
-      const uint32_t p = in[sx];
-      out[sx] = (keyed && (p & 0xFFFFFFu) == key) ? out[sx] : p;
+  // A bitmap drawn on itself reads rows that earlier rows wrote: that stays on one thread, in
+  // order.
+  const int32_t rows = sy1 - sy0 + 1;
+  const int32_t min_band = &self == &dest ? rows : RowsPerBand(sx1 - sx0 + 1);
+  rtl::ParallelFor(rows, min_band, [&](int32_t begin, int32_t end) {
+    for (int32_t sy = sy0 + begin; sy < sy0 + end; ++sy) {
+      const uint32_t* in = self.Row32(sy);
+      uint32_t* out = dest.Row32(sy + y) + x;
+      for (int32_t sx = sx0; sx <= sx1; ++sx) {
+        const uint32_t p = in[sx];
+        out[sx] = (keyed && (p & 0xFFFFFFu) == key) ? out[sx] : p;
+      }
     }
-  }
+  });
   dest.Changed();
 }
 
@@ -115,11 +126,15 @@ void DrawAlpha(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   const int32_t sx0 = std::max(0, -x), sx1 = std::min(self.Width() - 1, dest.Width() - x - 1);
   const int32_t sy0 = std::max(0, -y), sy1 = std::min(self.Height() - 1, dest.Height() - y - 1);
   if (sx0 > sx1 || sy0 > sy1) return;
-  for (int32_t sy = sy0; sy <= sy1; ++sy) {
-    const uint32_t* in = self.Row32(sy);
-    uint32_t* out = dest.Row32(sy + y) + x;
-    blend::DrawAlphaRow(in + sx0, out + sx0, sx1 - sx0 + 1);
-  }
+  const int32_t rows = sy1 - sy0 + 1;
+  const int32_t min_band = &self == &dest ? rows : RowsPerBand(sx1 - sx0 + 1);
+  rtl::ParallelFor(rows, min_band, [&](int32_t begin, int32_t end) {
+    for (int32_t sy = sy0 + begin; sy < sy0 + end; ++sy) {
+      const uint32_t* in = self.Row32(sy);
+      uint32_t* out = dest.Row32(sy + y) + x;
+      blend::DrawAlphaRow(in + sx0, out + sx0, sx1 - sx0 + 1);
+    }
+  });
   dest.Changed();
 }
 
@@ -223,15 +238,15 @@ void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
   dest.Changed();
 }
 
-void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int32_t frequency,
-            int32_t amplitude, TBitmap& dest) {
-  Ensure32(dest);
-  Ensure32(self);
-  Ensure32(other);
-  const int32_t left = rect.left, top = rect.top;
-  const int64_t width = int64_t(rect.right) - left + 1, height = int64_t(rect.bottom) - top + 1;
-  if (width < 2 || height < 2 || width > 65536 || height > 65536) return;
-  const int32_t hw = int32_t(width / 2), hh = int32_t(height / 2);
+void RippleField::Prepare(const TRect& rect, int32_t frequency, int32_t amplitude) {
+  left_ = rect.left;
+  top_ = rect.top;
+  width_ = int64_t(rect.right) - left_ + 1;
+  height_ = int64_t(rect.bottom) - top_ + 1;
+  if (Empty()) return;
+  hw_ = int32_t(width_ / 2);
+  hh_ = int32_t(height_ / 2);
+  const int32_t hw = hw_, hh = hh_;
   const int32_t rad = int32_t(std::sqrt(double(hw) * hw + double(hh) * hh));
   const float k = float((1.0 / rad) * frequency);
   const int32_t cutoff = int32_t(rad / 1.44);
@@ -240,17 +255,16 @@ void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int
   // (hw - qx) * D div Rad and (hh - qy) * D div Rad toward the centre. Truncating division is
   // symmetric, so the other quarters take the same shifts with the sign of their side. The sine
   // depends only on the whole distance d < cutoff: one sine per distance. The storage is kept
-  // between calls so that a frame allocates nothing.
-  static thread_local std::vector<int32_t> sines, shift_x, shift_y;
-  sines.assign(size_t(std::max(cutoff, 0)), 0);
+  // from rectangle to rectangle, so that a frame allocates nothing.
+  sines_.assign(size_t(std::max(cutoff, 0)), 0);
   for (int32_t d = 0; d < cutoff; ++d)
-    sines[size_t(d)] = int32_t(std::sin(d * double(k)) * amplitude);
-  const size_t stride = size_t(hh) + 1;
-  shift_x.assign((size_t(hw) + 1) * stride, 0);
-  shift_y.assign((size_t(hw) + 1) * stride, 0);
+    sines_[size_t(d)] = int32_t(std::sin(d * double(k)) * amplitude);
+  stride_ = size_t(hh) + 1;
+  shift_x_.assign((size_t(hw) + 1) * stride_, 0);
+  shift_y_.assign((size_t(hw) + 1) * stride_, 0);
   auto displacement = [&](int32_t i, int32_t j) -> int64_t {
     const int32_t d = int32_t(std::sqrt(double(i - hw) * (i - hw) + double(j - hh) * (j - hh)));
-    return d < cutoff ? sines[size_t(d)] : 0;
+    return d < cutoff ? sines_[size_t(d)] : 0;
   };
   for (int32_t i = 0; i <= hw; ++i) {
     for (int32_t j = 0; j <= hh; ++j) {
@@ -261,42 +275,63 @@ void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int
       } else if (i < hw && hh > 0) {
         disp = displacement(i, hh - 1);
       }
-      shift_x[size_t(i) * stride + j] = int32_t((int64_t(hw - i) * disp) / rad);
-      shift_y[size_t(i) * stride + j] = int32_t((int64_t(hh - j) * disp) / rad);
+      shift_x_[size_t(i) * stride_ + j] = int32_t((int64_t(hw - i) * disp) / rad);
+      shift_y_[size_t(i) * stride_ + j] = int32_t((int64_t(hh - j) * disp) / rad);
     }
   }
+}
 
+void RippleField::DrawRows(const TBitmap& self, const TBitmap& other, int32_t alpha, TBitmap& dest,
+                           int32_t first, int32_t end) const {
+  if (Empty()) return;
+  const int64_t left = left_, top = top_, width = width_, height = height_;
+  const int32_t hw = hw_, hh = hh_;
   const uint32_t a = uint32_t(std::clamp(alpha, 0, 255)), na = 255 - a;
-  const int32_t y0 = std::max(top, 0), y1 = int32_t(std::min<int64_t>(top + height, dest.Height()));
-  const int32_t x0 = std::max(left, 0), x1 = int32_t(std::min<int64_t>(left + width, dest.Width()));
+  const int32_t y0 = int32_t(std::max<int64_t>({top, 0, first}));
+  const int32_t y1 = int32_t(std::min<int64_t>({top + height, dest.Height(), end}));
+  const int32_t x0 = int32_t(std::max<int64_t>(left, 0));
+  const int32_t x1 = int32_t(std::min<int64_t>(left + width, dest.Width()));
   // v mod m for v >= 0, usually without a division (samples rarely leave the rectangle far).
   auto wrap = [](int64_t v, int64_t m) { return v < m ? v : (v < 2 * m ? v - m : v % m); };
-  // The sources are read only; each band writes its own rows of dest. The tables are this
-  // thread's (a band on another thread must not name the thread_local storage itself).
-  const int32_t* const cells_x = shift_x.data();
-  const int32_t* const cells_y = shift_y.data();
-  rtl::ParallelFor(std::max(y1 - y0, 0), kRowsPerBand, [&](int32_t begin, int32_t end) {
-    for (int32_t y = y0 + begin; y < y0 + end; ++y) {
-      const int64_t ry = y - top;
-      const int64_t qy = hh - std::llabs(ry - hh);
-      const int64_t side_y = ry >= hh ? 1 : -1;
-      uint32_t* out = dest.Row32(y);
-      for (int32_t x = x0; x < x1; ++x) {
-        const int64_t rx = x - left;
-        const int64_t qx = hw - std::llabs(rx - hw);
-        const size_t cell = size_t(qx) * stride + size_t(qy);
-        const int64_t side_x = rx >= hw ? 1 : -1;
-        const int64_t sx = left + wrap(std::llabs(rx + side_x * cells_x[cell]), width);
-        const int64_t sy = top + wrap(std::llabs(ry + side_y * cells_y[cell]), height);
-        if (!Inside(self, int32_t(sx), int32_t(sy)) || !Inside(other, int32_t(sx), int32_t(sy))) {
-          continue;
-        }
-        const uint32_t p = self.Row32(int32_t(sy))[sx], q = other.Row32(int32_t(sy))[sx];
-        const uint32_t rb = (((p & 0xFF00FFu) * a + (q & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
-        const uint32_t g = (((p & 0xFF00u) * a + (q & 0xFF00u) * na) >> 8) & 0xFF00u;
-        out[x] = rb | g;
+  const int32_t* const cells_x = shift_x_.data();
+  const int32_t* const cells_y = shift_y_.data();
+  for (int32_t y = y0; y < y1; ++y) {
+    const int64_t ry = y - top;
+    const int64_t qy = hh - std::llabs(ry - hh);
+    const int64_t side_y = ry >= hh ? 1 : -1;
+    uint32_t* out = dest.Row32(y);
+    for (int32_t x = x0; x < x1; ++x) {
+      const int64_t rx = x - left;
+      const int64_t qx = hw - std::llabs(rx - hw);
+      const size_t cell = size_t(qx) * stride_ + size_t(qy);
+      const int64_t side_x = rx >= hw ? 1 : -1;
+      const int64_t sx = left + wrap(std::llabs(rx + side_x * cells_x[cell]), width);
+      const int64_t sy = top + wrap(std::llabs(ry + side_y * cells_y[cell]), height);
+      if (!Inside(self, int32_t(sx), int32_t(sy)) || !Inside(other, int32_t(sx), int32_t(sy))) {
+        continue;
       }
+      const uint32_t p = self.Row32(int32_t(sy))[sx], q = other.Row32(int32_t(sy))[sx];
+      const uint32_t rb = (((p & 0xFF00FFu) * a + (q & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
+      const uint32_t g = (((p & 0xFF00u) * a + (q & 0xFF00u) * na) >> 8) & 0xFF00u;
+      out[x] = rb | g;
     }
+  }
+}
+
+void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int32_t frequency,
+            int32_t amplitude, TBitmap& dest) {
+  Ensure32(dest);
+  Ensure32(self);
+  Ensure32(other);
+  // This thread's field (a band on another thread must not name the thread_local storage).
+  static thread_local RippleField field;
+  field.Prepare(rect, frequency, amplitude);
+  const RippleField& prepared = field;
+  // The sources are read only; each band writes its own rows of dest.
+  const int32_t y0 = std::max(rect.top, 0),
+                y1 = int32_t(std::min<int64_t>(int64_t(rect.bottom) + 1, dest.Height()));
+  rtl::ParallelFor(std::max(y1 - y0, 0), kRowsPerBand, [&](int32_t begin, int32_t end) {
+    prepared.DrawRows(self, other, alpha, dest, y0 + begin, y0 + end);
   });
 }
 

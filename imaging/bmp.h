@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/bitmap.h"
 
@@ -53,6 +54,25 @@ void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
 // alone; only pixels inside dest are written.
 void Ripple(TBitmap& self, const TRect& rect, TBitmap& other, int32_t alpha, int32_t frequency,
             int32_t amplitude, TBitmap& dest);
+
+// Ripple's displacement over one rectangle, worked out once, so that a caller may lay the ripple
+// a band of rows at a time (several ripples on the same band in order, say). Its storage is kept
+// from rectangle to rectangle.
+class RippleField {
+ public:
+  void Prepare(const TRect& rect, int32_t frequency, int32_t amplitude);
+  // Ripple's pixels on rows first .. end - 1 of dest; self, other and dest are 32-bit.
+  void DrawRows(const TBitmap& self, const TBitmap& other, int32_t alpha, TBitmap& dest,
+                int32_t first, int32_t end) const;
+
+ private:
+  bool Empty() const { return width_ < 2 || height_ < 2 || width_ > 65536 || height_ > 65536; }
+  int32_t left_ = 0, top_ = 0;
+  int64_t width_ = 0, height_ = 0;
+  int32_t hw_ = 0, hh_ = 0;
+  size_t stride_ = 0;
+  std::vector<int32_t> sines_, shift_x_, shift_y_;
+};
 
 }  // namespace bmp
 

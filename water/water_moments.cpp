@@ -6,12 +6,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/rtl/parallel.h"
 #include "water/water_asset.h"
 #include "water/water_blur_chain.h"
 #include "water/water_circle_trace.h"
 #include "water/water_drop_block.h"
 #include "water/water_moment_rows.h"
 #include "water/water_rain_patches.h"
+#include "water/water_row_bands.h"
 #include "water/water_transition.h"
 
 bool TMervoWaterTransition::MomentStep(const TSurface& old_picture, const TSurface& new_picture,
@@ -95,10 +97,12 @@ void TMervoWaterTransition::StepLittleRain(uint8_t progress, const MomentRows* r
         for (int32_t a = 0; a < cols; ++a) covered[a] |= uint8_t(keep[a]);
       });
   if (!rows) return;
-  for (int32_t y = 0; y < height; ++y) {
-    water::SelectRow(FCovered.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
-                     rows->Out(y), width);
-  }
+  rtl::ParallelFor(height, water::kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (int32_t y = begin; y < end; ++y) {
+      water::SelectRow(FCovered.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
+                       rows->Out(y), width);
+    }
+  });
 }
 
 // ---- "blur" ----
@@ -107,7 +111,6 @@ void TMervoWaterTransition::PrepareBlurMoments(int32_t, int32_t) {
   FBlurSteps.clear();
   // A run of up to 1024 steps records them without allocating.
   FBlurSteps.reserve(1024);
-  FBlurFades.reserve(1024);
 }
 
 void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
@@ -126,16 +129,37 @@ void TMervoWaterTransition::StepBlur(uint8_t progress, const MomentRows* rows) {
     const int64_t r = a % m;
     return int32_t(r < 0 ? r + m : r);
   };
-  FBlurFades.resize(FBlurSteps.size());
-  for (int32_t y = 0; y < height; ++y) {
-    for (size_t s = 0; s < FBlurSteps.size(); ++s) {
-      const BlurStep& step = FBlurSteps[s];
-      FBlurFades[s] = {FDropBmp.Row32(wrap(int64_t(step.tex_row) + y, tex_height)),
-                       wrap(step.tex_col, tex_width), step.progress};
-    }
-    water::FadeChainRow(rows->Old(y), rows->New(y), rows->Out(y), width, FBlurFades.data(),
-                        int32_t(FBlurFades.size()), tex_width);
+  const int32_t step_count = int32_t(FBlurSteps.size());
+  // The chain runs a share of the steps at a time; a later share goes on from the row the one
+  // before left, which holds every bit of the fades so far. Each band of rows has its own
+  // weights, sized at the first frame and whenever more threads share the rows.
+  constexpr int32_t kShare = 128;
+  const int32_t bands = std::max(1, std::min(rtl::ThreadCount(), height / water::kRowsPerBand));
+  const size_t entries_per_band = size_t(kShare) * water::FadeWeights::Stride(tex_width, width);
+  if (FBlurWeights.size() < size_t(bands) * entries_per_band) {
+    FBlurWeights.resize(size_t(bands) * entries_per_band);
   }
+  rtl::ParallelFor(bands, 1, [&](int32_t first_band, int32_t end_band) {
+    for (int32_t band = first_band; band < end_band; ++band) {
+      water::FadeWeights weights(FBlurWeights.data() + size_t(band) * entries_per_band, tex_width,
+                                 width);
+      const int32_t begin = int32_t(int64_t(height) * band / bands);
+      const int32_t end = int32_t(int64_t(height) * (band + 1) / bands);
+      for (int32_t y = begin; y < end; ++y) {
+        const uint32_t* from = rows->Old(y);
+        for (int32_t first = 0; first < step_count || first == 0; first += kShare) {
+          const int32_t count = std::min(kShare, step_count - first);
+          for (int32_t s = 0; s < count; ++s) {
+            const BlurStep& step = FBlurSteps[size_t(first + s)];
+            weights.Fill(s, FDropBmp.Row32(wrap(int64_t(step.tex_row) + y, tex_height)),
+                         wrap(step.tex_col, tex_width), step.progress);
+          }
+          water::FadeChainRow(from, rows->New(y), rows->Out(y), width, weights, count);
+          from = rows->Out(y);
+        }
+      }
+    }
+  });
 }
 
 // ---- "Circles" ----
@@ -144,6 +168,7 @@ void TMervoWaterTransition::PrepareCircleMoments(int32_t width, int32_t height) 
   FLastNew.assign(size_t(width) * size_t(height), 0);
   FStamps.clear();
   FStamps.reserve(size_t(1) << 16);
+  FStampsGone.reserve(size_t(1) << 16);
   // The discs still hold the union that sized their storage: a copy sizes this one alike.
   FLastDiscs.CopySpans(FDiscs);
   FLastDiscs.Clear();
@@ -193,7 +218,7 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
     const water::DropBlock block = block_of(stamp);
     return block.Empty() || water::Covers(discs, block);
   };
-  FStamps.erase(std::remove_if(FStamps.begin(), FStamps.end(), gone), FStamps.end());
+  water::LetGoOf(FStamps, FStampsGone, gone);
   // The drop images of this step, as RenderCircles lays them.
   for (int32_t i = 0; i < kCircleCount; ++i) {
     TWaterDrop& c = FDrops[size_t(i)];
@@ -205,33 +230,39 @@ void TMervoWaterTransition::StepCircles(uint8_t progress, const MomentRows* rows
     });
     c.R = int32_t(int64_t(c.RMax) * progress / 255);
   }
-  if (rows) ComposeCircles(*rows);
+  if (!rows) return;
+  rtl::ParallelFor(height, water::kRowsPerBand,
+                   [&](int32_t begin, int32_t end) { ComposeCircleRows(*rows, begin, end); });
 }
 
-void TMervoWaterTransition::ComposeCircles(const MomentRows& rows) {
+void TMervoWaterTransition::ComposeCircleRows(const MomentRows& rows, int32_t begin,
+                                              int32_t end) const {
   const int32_t width = FResultImage->Width(), height = FResultImage->Height();
   const std::vector<TRegion::Span>& discs = FDiscs.Spans();
   // Inside this step's discs the new picture; outside, the picture of the pixel's last fill.
   // Rows above `row`, and the columns of `row` before `col`, are done.
-  int32_t row = 0, col = 0;
+  int32_t row = begin, col = 0;
   auto copy_new = [&](int32_t y, int32_t from, int32_t to) {
     if (to > from) std::copy(rows.New(y) + from, rows.New(y) + to, rows.Out(y) + from);
   };
   auto finish_rows_before = [&](int32_t y) {
     for (; row < y; ++row, col = 0) copy_new(row, col, width);
   };
-  water::ForEachRunOutside(discs, {0, width, 0, height}, [&](int32_t y, int32_t from, int32_t to) {
+  water::ForEachRunOutside(discs, {0, width, begin, end}, [&](int32_t y, int32_t from, int32_t to) {
     finish_rows_before(y);
     copy_new(y, col, from);
     water::SelectFilledRow(FLastNew.data() + size_t(y) * size_t(width) + from, rows.Old(y) + from,
                            rows.New(y) + from, rows.Out(y) + from, to - from);
     col = to;
   });
-  finish_rows_before(height);
+  finish_rows_before(end);
   for (const CircleStamp& stamp : FStamps) {
     // Inside this step's discs every pixel was filled at this step, after any drop image.
-    const water::DropBlock block = water::BlockOnStage(stamp.left, stamp.top, FDropBmp.Width(),
-                                                       FDropBmp.Height(), width, height);
+    const water::DropBlock block =
+        water::RowsOfBlock(water::BlockOnStage(stamp.left, stamp.top, FDropBmp.Width(),
+                                               FDropBmp.Height(), width, height),
+                           begin, end);
+    if (block.Empty()) continue;
     water::ForEachRunOutside(discs, block, [&](int32_t y, int32_t from, int32_t to) {
       water::DrawAlphaRowAfter(
           FDropBmp.Row32(y - stamp.top) + (from - stamp.left), rows.Out(y) + from,
@@ -246,6 +277,7 @@ void TMervoWaterTransition::PrepareRainMoments(int32_t width, int32_t height) {
   FLastNew.assign(size_t(width) * size_t(height), 0);
   FRainStamps.clear();
   FRainStamps.reserve(size_t(1) << 16);
+  FStampsGone.reserve(size_t(1) << 16);
   FRainSeq = 0;
   FDropBmp.SetPixelFormat(TPixelFormat::pf32bit);
 }
@@ -276,7 +308,7 @@ void TMervoWaterTransition::StepRain(uint8_t progress, const MomentRows* rows) {
   // order. So the last band per pixel and the trails and images not yet covered make any
   // moment's frame.
   const int32_t width = FResultImage->Width(), height = FResultImage->Height();
-  const int32_t bw = FDropBmp.Width(), bh = FDropBmp.Height();
+  const int32_t bw = FDropBmp.Width();
   for (size_t i = 0; i < FRainDrops.size(); ++i) {
     const TRainDrop& drop = FRainDrops[i];
     const int32_t y = int32_t(drop.YStart + (int64_t(drop.YEnd) - drop.YStart) * progress / 255);
@@ -291,32 +323,41 @@ void TMervoWaterTransition::StepRain(uint8_t progress, const MomentRows* rows) {
     }
     FRainStamps.push_back({int32_t(i), y, seq});
   }
-  FRainStamps.erase(std::remove_if(FRainStamps.begin(), FRainStamps.end(),
-                                   [&](const RainStamp& s) { return RainStampGone(s); }),
-                    FRainStamps.end());
+  water::LetGoOf(FRainStamps, FStampsGone,
+                 [&](const RainStamp& stamp) { return RainStampGone(stamp); });
   if (!rows) return;
-  for (int32_t y = 0; y < height; ++y) {
-    water::SelectFilledRow(FLastNew.data() + size_t(y) * size_t(width), rows->Old(y), rows->New(y),
-                           rows->Out(y), width);
+  rtl::ParallelFor(height, water::kRowsPerBand,
+                   [&](int32_t begin, int32_t end) { ComposeRainRows(*rows, begin, end); });
+}
+
+void TMervoWaterTransition::ComposeRainRows(const MomentRows& rows, int32_t begin,
+                                            int32_t end) const {
+  const int32_t width = FResultImage->Width(), height = FResultImage->Height();
+  const int32_t bw = FDropBmp.Width(), bh = FDropBmp.Height();
+  for (int32_t y = begin; y < end; ++y) {
+    water::SelectFilledRow(FLastNew.data() + size_t(y) * size_t(width), rows.Old(y), rows.New(y),
+                           rows.Out(y), width);
   }
   const int32_t columns = std::min(bw, int32_t(FProfile.size()));
   for (const RainStamp& stamp : FRainStamps) {
     const int32_t x = FRainDrops[size_t(stamp.drop)].X, top = stamp.y - FHalfHeight;
     const uint32_t* last_rows = FLastNew.data();
-    // The trail, as BlendTrail blends it.
-    const water::DropBlock trail = water::BlockOnStage(x, stamp.y - 64, columns, 65, width, height);
+    // The trail, as the stills frame blends it.
+    const water::DropBlock trail = water::RowsOfBlock(
+        water::BlockOnStage(x, stamp.y - 64, columns, 65, width, height), begin, end);
     for (int32_t row = trail.first_row; !trail.Empty() && row < trail.end_row; ++row) {
       const size_t at = size_t(row) * size_t(width) + size_t(trail.first_col);
-      water::BlendTrailRowUpTo(rows->New(row) + trail.first_col, rows->Out(row) + trail.first_col,
+      water::BlendTrailRowUpTo(rows.New(row) + trail.first_col, rows.Out(row) + trail.first_col,
                                FProfile.data() + (trail.first_col - x), last_rows + at, stamp.seq,
                                trail.end_col - trail.first_col);
     }
     // The drop image, as DrawAlpha lays it.
-    const water::DropBlock image = water::BlockOnStage(x, top, bw, bh, width, height);
+    const water::DropBlock image =
+        water::RowsOfBlock(water::BlockOnStage(x, top, bw, bh, width, height), begin, end);
     for (int32_t row = image.first_row; !image.Empty() && row < image.end_row; ++row) {
       const size_t at = size_t(row) * size_t(width) + size_t(image.first_col);
       water::DrawAlphaRowAfter(FDropBmp.Row32(row - top) + (image.first_col - x),
-                               rows->Out(row) + image.first_col, last_rows + at, stamp.seq + 1,
+                               rows.Out(row) + image.first_col, last_rows + at, stamp.seq + 1,
                                image.end_col - image.first_col);
     }
   }

@@ -6,27 +6,46 @@
 
 #include "imaging/blend_rows.h"
 #include "imaging/color_alpha.h"
-#include "platform/graphics/canvas.h"
+#include "platform/rtl/parallel.h"
 #include "water/water_asset.h"
 #include "water/water_circle_trace.h"
 #include "water/water_drop_block.h"
 #include "water/water_rain_patches.h"
+#include "water/water_row_bands.h"
 #include "water/water_transition.h"
 
 // ---- "Circles" ----
 
-// Lays the drop image over the result at the traced point (x, y), each pixel weighted by its own
-// alpha. Pixels inside the discs are skipped: the new image covers them later in the same frame,
-// so painting them would change nothing.
-void TMervoWaterTransition::PlotDrop(TBitmap& result, int32_t x, int32_t y) {
-  const int32_t left = x - FHalfWidth, top = y - FHalfHeight;
-  const water::DropBlock block = water::BlockOnStage(left, top, FDropBmp.Width(), FDropBmp.Height(),
-                                                     result.Width(), result.Height());
+// Lays the drop image with its top-left corner at `drop` over rows begin .. end - 1 of the
+// result, each pixel weighted by its own alpha. Pixels inside the discs are skipped: the new
+// image covers them later in the same frame, so painting them would change nothing.
+void TMervoWaterTransition::PlotDropRows(TBitmap& result, const DropCorner& drop, int32_t begin,
+                                         int32_t end) {
+  const water::DropBlock block =
+      water::RowsOfBlock(water::BlockOnStage(drop.left, drop.top, FDropBmp.Width(),
+                                             FDropBmp.Height(), result.Width(), result.Height()),
+                         begin, end);
   if (block.Empty()) return;
   water::ForEachRunOutside(FDiscs.Spans(), block, [&](int32_t row, int32_t from, int32_t to) {
-    blend::DrawAlphaRow(FDropBmp.Row32(row - top) + (from - left), result.Row32(row) + from,
-                        to - from);
+    blend::DrawAlphaRow(FDropBmp.Row32(row - drop.top) + (from - drop.left),
+                        result.Row32(row) + from, to - from);
   });
+}
+
+// The new image inside the discs, on rows begin .. end - 1 of the result.
+void TMervoWaterTransition::FillDiscRows(const TBitmap& new_image, TBitmap& result, int32_t begin,
+                                         int32_t end) const {
+  const std::vector<TRegion::Span>& discs = FDiscs.Spans();
+  const int32_t right = std::min(result.Width(), new_image.Width());
+  const int32_t bottom = std::min(end, new_image.Height());
+  auto span = std::lower_bound(discs.begin(), discs.end(), begin,
+                               [](const TRegion::Span& s, int32_t row) { return s.y < row; });
+  for (; span != discs.end() && span->y < bottom; ++span) {
+    const int32_t x0 = std::max(span->x0, 0), x1 = std::min(span->x1, right);
+    if (x0 < x1)
+      std::copy(new_image.Row32(span->y) + x0, new_image.Row32(span->y) + x1,
+                result.Row32(span->y) + x0);
+  }
 }
 
 void TMervoWaterTransition::BuildDiscs() {
@@ -44,58 +63,79 @@ void TMervoWaterTransition::RenderCircles(TBitmap&, TBitmap& new_image, TBitmap&
   // The discs and the drops on their rims use the radii of the frame before: the first frame of
   // a new object opens no disc and lays each drop image four times on its centre.
   BuildDiscs();
+  FRimDrops.clear();
   for (int32_t i = 0; i < kCircleCount; ++i) {
     TWaterDrop& c = FDrops[size_t(i)];
     water::TraceQuarterCircle(c.R, [&](int32_t x, int32_t y) {
-      water::PaintSymmetric(c.X, c.Y, x, y,
-                            [&](int32_t px, int32_t py) { PlotDrop(result, px, py); });
+      water::PaintSymmetric(c.X, c.Y, x, y, [&](int32_t px, int32_t py) {
+        FRimDrops.push_back({px - FHalfWidth, py - FHalfHeight});
+      });
     });
     c.R = int32_t(int64_t(c.RMax) * progress / 255);
   }
-  result.Changed();
   // The new image fills the discs and covers the inner half of the drops just painted; the outer
   // half stays and accumulates from frame to frame.
-  TCanvas& canvas = result.Canvas();
-  canvas.SelectClipRegion(&FDiscs);
-  canvas.Draw(0, 0, new_image);
-  canvas.SelectClipRegion(nullptr);
+  rtl::ParallelFor(result.Height(), water::kRowsPerBand, [&](int32_t begin, int32_t end) {
+    for (const DropCorner& drop : FRimDrops) PlotDropRows(result, drop, begin, end);
+    FillDiscRows(new_image, result, begin, end);
+  });
+  result.Changed();
 }
 
 // ---- "Rain" ----
 
-void TMervoWaterTransition::BlendTrail(const TBitmap& new_image, TBitmap& result,
-                                       const TRainDrop& drop, int32_t y) {
+void TMervoWaterTransition::RainRows(const TBitmap& new_image, TBitmap& result, int32_t begin,
+                                     int32_t end) const {
+  const int32_t width = result.Width(), height = result.Height();
+  const int32_t bw = FDropBmp.Width(), bh = FDropBmp.Height();
   // The profile has one weight per column of the drop image it was made for.
-  const int32_t columns = std::min(FDropBmp.Width(), int32_t(FProfile.size()));
-  const int32_t first_row = std::max(0, y - 64), last_row = std::min(y, result.Height() - 1);
-  const int32_t first_col = std::max(drop.X, 0);
-  const int32_t end_col = int32_t(std::min<int64_t>(int64_t(drop.X) + columns, result.Width()));
-  const uint8_t* weight = FProfile.data();
-  for (int32_t j = first_row; j <= last_row; ++j) {
-    const uint32_t* in = new_image.Row32(j);
-    uint32_t* out = result.Row32(j);
-    for (int32_t c = first_col; c < end_col; ++c) {
-      // The result keeps the profile's weight, the new image gets the rest.
-      TColorAlpha color;
-      color.Color = in[c];
-      color.SetAlpha(weight[c - drop.X]);
-      out[c] = color.Blend(out[c]);
+  const int32_t columns = std::min(bw, int32_t(FProfile.size()));
+  const int32_t copy_width = std::min(width, new_image.Width());
+  const int32_t copy_height = std::min(height, new_image.Height());
+  for (size_t i = 0; i < FRainDrops.size(); ++i) {
+    const int32_t x = FRainDrops[i].X, y = FRainRows[i], top = y - FHalfHeight;
+    // A band of the new picture, 128 to 192 rows above the drop image.
+    const water::DropBlock band = water::RowsOfBlock(
+        water::BlockOnStage(x, top - 192, bw, 64, copy_width, copy_height), begin, end);
+    for (int32_t row = band.first_row; !band.Empty() && row < band.end_row; ++row) {
+      std::copy(new_image.Row32(row) + band.first_col, new_image.Row32(row) + band.end_col,
+                result.Row32(row) + band.first_col);
+    }
+    // The trail up to the drop's centre: the result keeps the profile's weight, the new image
+    // gets the rest.
+    const water::DropBlock trail =
+        water::RowsOfBlock(water::BlockOnStage(x, y - 64, columns, 65, width, height), begin, end);
+    for (int32_t row = trail.first_row; !trail.Empty() && row < trail.end_row; ++row) {
+      const uint32_t* in = new_image.Row32(row);
+      uint32_t* out = result.Row32(row);
+      for (int32_t c = trail.first_col; c < trail.end_col; ++c) {
+        TColorAlpha color;
+        color.Color = in[c];
+        color.SetAlpha(FProfile[size_t(c - x)]);
+        out[c] = color.Blend(out[c]);
+      }
+    }
+    // The drop image, weighted by its own alpha.
+    const water::DropBlock image =
+        water::RowsOfBlock(water::BlockOnStage(x, top, bw, bh, width, height), begin, end);
+    for (int32_t row = image.first_row; !image.Empty() && row < image.end_row; ++row) {
+      blend::DrawAlphaRow(FDropBmp.Row32(row - top) + (image.first_col - x),
+                          result.Row32(row) + image.first_col, image.end_col - image.first_col);
     }
   }
 }
 
 void TMervoWaterTransition::RenderRain(TBitmap&, TBitmap& new_image, TBitmap& result,
                                        uint8_t progress) {
-  const int32_t bw = FDropBmp.Width();
-  // Later drops paint over earlier ones; the trails add up from frame to frame.
-  for (const TRainDrop& drop : FRainDrops) {
-    const int32_t y = int32_t(drop.YStart + (int64_t(drop.YEnd) - drop.YStart) * progress / 255);
-    const int32_t top = y - FHalfHeight;
-    const TRect band{drop.X, top - 192, drop.X + bw, top - 128};
-    result.Canvas().CopyRect(band, new_image.Canvas(), band);
-    BlendTrail(new_image, result, drop, y);
-    FDropBmp.DrawAlpha(drop.X, top, result);
+  for (size_t i = 0; i < FRainDrops.size(); ++i) {
+    const TRainDrop& drop = FRainDrops[i];
+    FRainRows[i] = int32_t(drop.YStart + (int64_t(drop.YEnd) - drop.YStart) * progress / 255);
   }
+  FDropBmp.SetPixelFormat(TPixelFormat::pf32bit);
+  // Later drops paint over earlier ones; the trails add up from frame to frame.
+  rtl::ParallelFor(result.Height(), water::kRowsPerBand,
+                   [&](int32_t begin, int32_t end) { RainRows(new_image, result, begin, end); });
+  result.Changed();
 }
 
 // ---- "splash" and "Rain 2" ----
@@ -104,11 +144,24 @@ void TMervoWaterTransition::RenderRipples(TBitmap& old_image, TBitmap& new_image
                                           uint8_t progress, int32_t frequency) {
   // The ripples are strongest in the middle of the run: 5 at both ends, 25 from 128 to 133.
   const int32_t amplitude = 25 - std::abs(progress * 40 / 255 - 20);
-  bmp::CrossFade(old_image, 0, 0, progress, new_image, result);
-  for (const TWaterDrop& square : FDrops) {
-    const TRect corners{square.X, square.Y, square.X + square.R, square.Y + square.R};
-    bmp::Ripple(new_image, corners, old_image, progress, frequency, amplitude, result);
-  }
+  rtl::ParallelFor(kDropCount, 1, [&](int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+      const TWaterDrop& square = FDrops[size_t(i)];
+      const TRect corners{square.X, square.Y, square.X + square.R, square.Y + square.R};
+      FRipples[size_t(i)].Prepare(corners, frequency, amplitude);
+    }
+  });
+  // The cross-fade, then every square in order over it, a band of rows at a time.
+  old_image.SetPixelFormat(TPixelFormat::pf32bit);
+  new_image.SetPixelFormat(TPixelFormat::pf32bit);
+  result.SetPixelFormat(TPixelFormat::pf32bit);
+  rtl::ParallelFor(result.Height(), water::kRowsPerBand, [&](int32_t begin, int32_t end) {
+    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, begin, end - begin);
+    for (const bmp::RippleField& ripple : FRipples) {
+      ripple.DrawRows(new_image, old_image, progress, result, begin, end);
+    }
+  });
+  result.Changed();
 }
 
 void TMervoWaterTransition::RenderSplash(TBitmap& old_image, TBitmap& new_image, TBitmap& result,

@@ -102,12 +102,20 @@ void TMervoWaterTransition::PrepareCircles(int32_t width, int32_t height) {
     drop.RMax = full_size ? height / 2 : height / 4 + rtl::Random(height / 4);
   }
   ReserveDiscStorage();
+  // A quarter circle of radius r walks at most 2r steps and plots its start and every sixteenth
+  // step: four drop images each. R may still hold a larger radius from an earlier run.
+  size_t rim_drops = 0;
+  for (int32_t i = 0; i < kCircleCount; ++i) {
+    const TWaterDrop& drop = FDrops[size_t(i)];
+    rim_drops += 4 * (size_t(std::max({drop.R, drop.RMax, 0})) / 8 + 2);
+  }
+  FRimDrops.reserve(rim_drops);
 }
 
 void TMervoWaterTransition::ReserveDiscStorage() {
   // A union of ten discs holds at most ten spans on each row. Building such a union once - ten
-  // thin ellipses side by side, taller than the stage - sizes the regions' storage, and the
-  // canvas's copy of the clip, for any union of the run, so that the frames allocate nothing.
+  // thin ellipses side by side, taller than the stage - sizes the regions' storage for any union
+  // of the run, so that the frames allocate nothing.
   TBitmap& result = *FResultImage;
   const int32_t height = result.Height();
   const TRect rows{0, 0, result.Width(), height};
@@ -116,8 +124,6 @@ void TMervoWaterTransition::ReserveDiscStorage() {
     FDisc.SetEllipse(4 * i, -height, 4 * i + 2, 2 * height, &rows);
     FDiscs.Unite(FDisc);
   }
-  result.Canvas().SelectClipRegion(&FDiscs);
-  result.Canvas().SelectClipRegion(nullptr);
 }
 
 void TMervoWaterTransition::PrepareRain(int32_t width, int32_t height) {
@@ -127,6 +133,7 @@ void TMervoWaterTransition::PrepareRain(int32_t width, int32_t height) {
   // Without a drop image there is no rain: the frames keep the old image.
   if (bw <= 0) return;
   FRainDrops.resize(size_t(width / bw) * 2);
+  FRainRows.resize(FRainDrops.size());
   for (TRainDrop& drop : FRainDrops) {
     drop.X = 16 + rtl::Random(width - 32);
     drop.YStart = -rtl::Random(height);

@@ -16,7 +16,6 @@
 #include "framework/transition.h"
 #include "imaging/bmp.h"
 #include "platform/graphics/region.h"
-#include "water/water_blur_chain.h"
 
 class TMervoWater;
 
@@ -118,8 +117,13 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void RenderRipples(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                      int32_t frequency);
   void BuildDiscs();
-  void PlotDrop(TBitmap& result, int32_t x, int32_t y);
-  void BlendTrail(const TBitmap& new_image, TBitmap& result, const TRainDrop& drop, int32_t y);
+  // The top-left corner of a drop image of "Circles".
+  struct DropCorner {
+    int32_t left, top;
+  };
+  void PlotDropRows(TBitmap& result, const DropCorner& drop, int32_t begin, int32_t end);
+  void FillDiscRows(const TBitmap& new_image, TBitmap& result, int32_t begin, int32_t end) const;
+  void RainRows(const TBitmap& new_image, TBitmap& result, int32_t begin, int32_t end) const;
   void UpdateTextureOffsets(uint8_t progress);
   void RequireTexture(const char* kind) const;
 
@@ -137,10 +141,11 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   void PrepareBlurMoments(int32_t width, int32_t height);
   void StepCircles(uint8_t progress, const MomentRows* rows);
   void MarkPixelsLeavingDiscs(uint32_t last_step);
-  void ComposeCircles(const MomentRows& rows);
+  void ComposeCircleRows(const MomentRows& rows, int32_t begin, int32_t end) const;
   void PrepareRainMoments(int32_t width, int32_t height);
   void StepRain(uint8_t progress, const MomentRows* rows);
   bool RainStampGone(const RainStamp& stamp) const;
+  void ComposeRainRows(const MomentRows& rows, int32_t begin, int32_t end) const;
   void StepLittleRain(uint8_t progress, const MomentRows* rows);
   void StepBlur(uint8_t progress, const MomentRows* rows);
 
@@ -150,11 +155,17 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   int32_t FHalfWidth = 0;
   int32_t FHalfHeight = 0;
   std::vector<uint8_t> FProfile;  // trail weight per drop column ("Rain")
+  // "splash" and "Rain 2": each square's ripple in the frame at hand.
+  std::array<bmp::RippleField, kDropCount> FRipples;
   int32_t FTexCol = 0;
   int32_t FTexRow = 0;
   // The union of the circles' discs and the disc being added, rebuilt in place every frame.
   TRegion FDiscs;
   TRegion FDisc;
+  // "Circles": the drop images the frame lays on the rims, in painting order.
+  std::vector<DropCorner> FRimDrops;
+  // "Rain": each drop's centre row in the frame.
+  std::vector<int32_t> FRainRows;
 
   // What the kinds keep between frames to compose them from any moment's pictures, sized at the
   // first step between moving pictures. The steps between moving pictures so far:
@@ -174,14 +185,17 @@ class TMervoWaterTransition : public TMervoCustomTransition {
   // "Rain": the trails and drop images laid since, in order (see RainStamp). One is let go once
   // bands cover it.
   std::vector<RainStamp> FRainStamps;
+  // "Circles" and "Rain": 1 for each stamp let go at the step at hand.
+  std::vector<uint8_t> FStampsGone;
   uint32_t FRainSeq = 0;
   // "Little Rain": 1 where a patch has laid the new picture, one byte per pixel.
   std::vector<uint8_t> FCovered;
-  // "blur": every step's texture offsets and weight, and the steps' fades on the row at hand.
+  // "blur": every step's texture offsets and weight.
   struct BlurStep {
     int32_t tex_row, tex_col;
     uint8_t progress;
   };
   std::vector<BlurStep> FBlurSteps;
-  std::vector<water::FadeStep> FBlurFades;
+  // "blur": the weights of the chain's fades, one table for each band of rows.
+  std::vector<uint16_t> FBlurWeights;
 };

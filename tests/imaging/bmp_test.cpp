@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
+
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -211,6 +215,81 @@ TEST(BmpRipple, SamplesOutsideTheSourcesLeaveThePixel) {
   bmp::Ripple(a, {2, 2, 7, 7}, b, 128, 0, 0, dest);  // reaches past the 4 x 4 sources
   EXPECT_EQ(dest.Row32(3)[3], Grey(49));             // (50 * 128 + 50 * 127) >> 8
   EXPECT_EQ(dest.Row32(6)[6], Grey(3));
+}
+
+// A bitmap of w x h pixels whose every byte differs from its neighbours'.
+void MakePattern(TBitmap& b, int w, int h, uint32_t seed) {
+  Make(b, w, h, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = (uint32_t(y * w + x) + seed) * 0x9E3779B1u;
+      b.Row32(y)[x] = v ^ (v >> 15);
+    }
+  }
+}
+
+TEST(BmpThreads, EveryOperationGivesTheSameBytesOnAnyNumberOfThreads) {
+  // An odd size cut into uneven bands of rows; sources placed off the corner, keyed and not.
+  struct Operation {
+    const char* name;
+    std::function<void(TBitmap& a, TBitmap& b, TBitmap& texture, TBitmap& dest)> run;
+  };
+  const Operation operations[] = {
+      {"DrawTo", [](TBitmap& a, TBitmap&, TBitmap&, TBitmap& d) { bmp::DrawTo(a, 3, -2, d); }},
+      {"DrawTo keyed",
+       [](TBitmap& a, TBitmap&, TBitmap&, TBitmap& d) {
+         a.SetTransparent(true);
+         bmp::DrawTo(a, -1, 5, d);
+       }},
+      {"DrawAlpha", [](TBitmap& a, TBitmap&, TBitmap&, TBitmap& d) { bmp::DrawAlpha(a, 2, 1, d); }},
+      {"CrossFade",
+       [](TBitmap& a, TBitmap& b, TBitmap&, TBitmap& d) { bmp::CrossFade(a, 0, 0, 77, b, d); }},
+      {"CrossFadeTextured",
+       [](TBitmap& a, TBitmap& b, TBitmap& t, TBitmap& d) {
+         bmp::CrossFadeTextured(a, 0, 0, 40, 200, t, b, d, 5, 3);
+       }},
+      {"FadeByTexture", [](TBitmap& a, TBitmap& b, TBitmap& t,
+                           TBitmap& d) { bmp::FadeByTexture(a, 0, 0, 150, t, b, d, 2, 9); }},
+      {"Ripple",
+       [](TBitmap& a, TBitmap& b, TBitmap&, TBitmap& d) {
+         bmp::Ripple(a, {-7, 4, 900, 95}, b, 99, 25, 20, d);
+       }},
+  };
+  auto result = [](const Operation& op, int32_t threads) {
+    TBitmap a, b, texture, dest;
+    MakePattern(a, 1027, 101, 1);
+    MakePattern(b, 1027, 101, 2);
+    MakePattern(texture, 13, 11, 3);
+    MakePattern(dest, 1031, 99, 4);
+    rtl::SetThreadCount(threads);
+    op.run(a, b, texture, dest);
+    rtl::SetThreadCount(1);
+    std::vector<uint32_t> bytes;
+    for (int y = 0; y < dest.Height(); ++y) {
+      bytes.insert(bytes.end(), dest.Row32(y), dest.Row32(y) + dest.Width());
+    }
+    return bytes;
+  };
+  for (const Operation& op : operations) {
+    SCOPED_TRACE(op.name);
+    const std::vector<uint32_t> one = result(op, 1);
+    EXPECT_TRUE(result(op, 2) == one);
+    EXPECT_TRUE(result(op, 7) == one);
+  }
+}
+
+TEST(BmpThreads, ABitmapDrawnOnItselfCopiesRowByRowInOrder) {
+  // One row down onto itself: each row is written before it is read, so every row below the
+  // first ends as the first, on any number of threads.
+  TBitmap b;
+  MakePattern(b, 4000, 700, 5);
+  const std::vector<uint32_t> first(b.Row32(0), b.Row32(0) + 4000);
+  rtl::SetThreadCount(7);
+  bmp::DrawTo(b, 0, 1, b);
+  rtl::SetThreadCount(1);
+  for (int y = 0; y < 700; ++y) {
+    ASSERT_TRUE(std::vector<uint32_t>(b.Row32(y), b.Row32(y) + 4000) == first) << "row " << y;
+  }
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ const Case kCases[] = {
     {"blur south-east", 5, 90, 60, 17, 20, 3},
     {"blur west", 5, 90, 60, 24, 12, 6},
     {"blur narrow texture", 5, 45, 30, 5, 10, 1},
+    {"blur with more steps than a band keeps at once", 5, 33, 21, 7, 300, 2},
 };
 
 TEST(WaterMoments, EveryDrawnFrameIsTheStillsFrameOfItsMoment) {
