@@ -1,14 +1,17 @@
 #include "fire/flame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "fire/fire_colors.h"
 #include "platform/graphics/canvas.h"
 #include "platform/kit/resources.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -81,6 +84,10 @@ void TCustomFlame::Rebuild() {
   FRowSums.assign(size_t(FWidth), 0);
   FChainSums.assign(size_t(FWidth), 0);
   FChainCells.assign(size_t(FWidth), 0);
+  const int32_t units = (FWidth - 2 + kSmoothUnitColumns - 1) / kSmoothUnitColumns;
+  FStripRows.reset(new std::atomic<int32_t>[size_t(units)]);
+  const int32_t chunks = (FHeight - 2 + kPropagateChunkRows - 1) / kPropagateChunkRows;
+  FCarryRows.assign(size_t(chunks) * 2 * size_t(FWidth), 0);
 }
 
 void TCustomFlame::SetStartColor(TColor color) {
@@ -144,47 +151,71 @@ void TCustomFlame::Smooth() {
   if (!HasGrid()) return;
   const int32_t w = FWidth, h = FHeight;
   for (int32_t y : {0, 1, h - 2, h - 1}) std::memset(FBuffer->ScanLine(y), 0, size_t(w));
-  for (int32_t y = 1; y <= h - 2; ++y) {
-    uint8_t* row = FBuffer->ScanLine(y);
-    row[0] = 0;
-    row[w - 1] = 0;
-  }
-  // In place, left to right and top to bottom: the left neighbour and the row above already
-  // hold their new values, the right neighbour and the row below their old ones; the cell's own
-  // value takes no part. With k(x) the sum of the three neighbours other than the left one the
-  // row is the chain c(x) = (c(x - 1) + k(x)) >> 2, computed exactly in four strands at once:
+  // The pass runs in place, left to right and top to bottom, so a cell needs the new values of
+  // its left neighbour and of the cell above. On several threads it runs as a wavefront: the
+  // inner columns are cut into strips of whole units, and a strip starts a row only once the
+  // strip to its left has finished that row. The strip to its right is then at most a row
+  // behind, so the old value of the right neighbour is still in place when it is read. Every
+  // cell is computed by the same rule whatever the cut, so the bytes never depend on it.
+  const int32_t units = (w - 2 + kSmoothUnitColumns - 1) / kSmoothUnitColumns;
+  for (int32_t u = 0; u < units; ++u) FStripRows[size_t(u)].store(0, std::memory_order_relaxed);
+  rtl::ParallelFor(units, kSmoothMinUnits, [&](int32_t begin, int32_t end) {
+    const int32_t x0 = 1 + begin * kSmoothUnitColumns;
+    const int32_t x1 = std::min(w - 1, 1 + end * kSmoothUnitColumns);
+    std::atomic<int32_t>* left = begin > 0 ? &FStripRows[size_t(begin) - 1] : nullptr;
+    std::atomic<int32_t>& done = FStripRows[size_t(end) - 1];
+    for (int32_t y = 1; y <= h - 2; ++y) {
+      uint8_t* row = FBuffer->ScanLine(y);
+      if (left) {
+        for (int spins = 0; left->load(std::memory_order_acquire) < y; ++spins) {
+          if (spins > 64) std::this_thread::yield();
+        }
+      } else {
+        row[0] = 0;  // the first and last columns are cleared before they take part
+      }
+      if (end == units) row[w - 1] = 0;
+      SmoothRowSpan(y, x0, x1);
+      done.store(y, std::memory_order_release);
+    }
+  });
+}
+
+void TCustomFlame::SmoothRowSpan(int32_t y, int32_t x0, int32_t x1) {
+  // With k(x) the sum of the three neighbours other than the left one the row is the chain
+  // c(x) = (c(x - 1) + k(x)) >> 2, computed exactly in four strands at once:
   //   c(x) = (c(x - 4) + k(x - 3) + 4 k(x - 2) + 16 k(x - 1) + 64 k(x)) >> 8,
   // since shifting by 2 four times is shifting by 8, and a whole number added before an inner
   // shift is four times that number added before the next. The sums fill rows of 16-bit values
   // in loops the compiler vectorises; the chain then moves four cells per step, their 16-bit
   // values side by side in one 64-bit word (no value reaches 65536, so none spills into its
-  // neighbour).
+  // neighbour). The scratch rows are indexed by column: a strip touches only its own columns.
+  uint8_t* row = FBuffer->ScanLine(y);
+  const uint8_t* up = FBuffer->ScanLine(y - 1);
+  const uint8_t* down = FBuffer->ScanLine(y + 1);
   uint16_t* k = FRowSums.data();
   uint16_t* m = FChainSums.data();
   uint16_t* c = FChainCells.data();
-  const int32_t last = w - 2;  // the last cell of the chain; w >= 10, so last >= 8
-  for (int32_t y = 1; y <= h - 2; ++y) {
-    uint8_t* row = FBuffer->ScanLine(y);
-    const uint8_t* up = FBuffer->ScanLine(y - 1);
-    const uint8_t* down = FBuffer->ScanLine(y + 1);
-    for (int32_t x = 1; x <= last; ++x) k[x] = uint16_t(row[x + 1] + up[x] + down[x]);
-    for (int32_t x = 5; x <= last; ++x) {
-      m[x] = uint16_t(k[x - 3] + 4 * k[x - 2] + 16 * k[x - 1] + 64 * k[x]);
-    }
-    c[0] = row[0];
-    for (int32_t x = 1; x <= 4; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
-    int32_t x = 5;
+  for (int32_t x = x0; x < x1; ++x) k[x] = uint16_t(row[x + 1] + up[x] + down[x]);
+  for (int32_t x = x0 + 4; x < x1; ++x) {
+    m[x] = uint16_t(k[x - 3] + 4 * k[x - 2] + 16 * k[x - 1] + 64 * k[x]);
+  }
+  // The chain starts from the left neighbour's new value, in the row itself.
+  const int32_t plain_end = std::min(x0 + 4, x1);
+  uint32_t previous = row[x0 - 1];
+  for (int32_t x = x0; x < plain_end; ++x) c[x] = uint16_t(previous = (previous + k[x]) >> 2);
+  int32_t x = plain_end;
+  if (x + 3 < x1) {
     uint64_t strands;
-    std::memcpy(&strands, c + 1, sizeof strands);
-    for (; x + 3 <= last; x += 4) {
+    std::memcpy(&strands, c + x - 4, sizeof strands);
+    for (; x + 3 < x1; x += 4) {
       uint64_t sums;
       std::memcpy(&sums, m + x, sizeof sums);
       strands = ((strands + sums) >> 8) & 0x00FF00FF00FF00FFull;
       std::memcpy(c + x, &strands, sizeof strands);
     }
-    for (; x <= last; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
-    for (int32_t i = 1; i <= last; ++i) row[i] = uint8_t(c[i]);
   }
+  for (; x < x1; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
+  for (int32_t i = x0; i < x1; ++i) row[i] = uint8_t(c[i]);
 }
 
 void TCustomFlame::Propagate() {
@@ -192,17 +223,39 @@ void TCustomFlame::Propagate() {
   const int32_t noise_width = FNoise->Width(), noise_height = FNoise->Height();
   const int32_t shift = FCooling;
   FNoiseRow = (FNoiseRow + 1) % noise_height;
-  for (int32_t y = 2; y < FHeight; ++y) {
+  // Row y moves to row y - 2 in place. On several threads the rows written are cut into chunks
+  // of a fixed size; a chunk's first two rows are still to be read by the chunk above it, so
+  // they are written to the chunk's carry rows and copied into place once every chunk is done.
+  const int32_t outputs = FHeight - 2;
+  const int32_t chunks = (outputs + kPropagateChunkRows - 1) / kPropagateChunkRows;
+  const int32_t width = FWidth;
+  auto cool_row = [&](int32_t y, uint8_t* to) {
     const uint8_t* noise = FNoise->ScanLine((y + FNoiseRow) % noise_height);
     const uint8_t* from = FBuffer->ScanLine(y);
-    uint8_t* to = FBuffer->ScanLine(y - 2);
     // The texture repeats across the row: one stretch of its width at a time.
-    for (int32_t x0 = 0; x0 < FWidth; x0 += noise_width) {
-      const int32_t n = std::min(noise_width, FWidth - x0);
+    for (int32_t x0 = 0; x0 < width; x0 += noise_width) {
+      const int32_t n = std::min(noise_width, width - x0);
       for (int32_t i = 0; i < n; ++i) {
         const uint8_t heat = from[x0 + i], cooling = uint8_t(noise[i] >> shift);
         to[x0 + i] = heat > cooling ? uint8_t(heat - cooling) : 0;
       }
+    }
+  };
+  rtl::ParallelFor(chunks, 1, [&](int32_t begin, int32_t end) {
+    for (int32_t chunk = begin; chunk < end; ++chunk) {
+      const int32_t first = chunk * kPropagateChunkRows;
+      const int32_t last = std::min(outputs, first + kPropagateChunkRows);
+      for (int32_t r = first; r < last; ++r) {
+        const bool carried = chunk > 0 && r < first + 2;
+        uint8_t* to = carried ? CarryRow(chunk, r - first) : FBuffer->ScanLine(r);
+        cool_row(r + 2, to);
+      }
+    }
+  });
+  for (int32_t chunk = 1; chunk < chunks; ++chunk) {
+    const int32_t first = chunk * kPropagateChunkRows;
+    for (int32_t r = first; r < std::min(outputs, first + 2); ++r) {
+      std::memcpy(FBuffer->ScanLine(r), CarryRow(chunk, r - first), size_t(width));
     }
   }
 }
@@ -223,18 +276,20 @@ void TCustomFlame::DrawOntoRows(TBitmap& dest, int32_t first, int32_t count) {
   // blue, then the fourth byte and green. No half can carry into the next, since
   // colour * h + pixel * (255 - h) and pixel * 256 stay below 65536.
   auto blend = [this](uint32_t& pixel, uint8_t heat) { pixel = BlendPixel(pixel, heat); };
-  for (int32_t y = from; y < to; ++y) {
-    const uint8_t* heat = FBuffer->ScanLine(y);
-    uint32_t* pixels = dest.Row32(y);
-    int32_t x = 0;
-    for (; x + 8 <= cols; x += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, heat + x, sizeof eight);
-      if (cold_is_clear && eight == 0) continue;
-      for (int32_t k = 0; k < 8; ++k) blend(pixels[x + k], heat[x + k]);
+  rtl::ParallelFor(to - from, kDrawBandRows, [&](int32_t begin, int32_t end) {
+    for (int32_t y = from + begin; y < from + end; ++y) {
+      const uint8_t* heat = FBuffer->ScanLine(y);
+      uint32_t* pixels = dest.Row32(y);
+      int32_t x = 0;
+      for (; x + 8 <= cols; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, heat + x, sizeof eight);
+        if (cold_is_clear && eight == 0) continue;
+        for (int32_t k = 0; k < 8; ++k) blend(pixels[x + k], heat[x + k]);
+      }
+      for (; x < cols; ++x) blend(pixels[x], heat[x]);
     }
-    for (; x < cols; ++x) blend(pixels[x], heat[x]);
-  }
+  });
 }
 
 void TCustomFlame::PlotCell(int64_t x, int64_t y, uint8_t v) {

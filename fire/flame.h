@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +127,13 @@ class TCustomFlame {
     uint32_t keep;
   };
 
+  // The cut of the passes into work for the engine's threads (none of it changes a byte):
+  // Smooth's strips of whole units of columns, Propagate's chunks of rows, DrawOnto's bands.
+  static constexpr int32_t kSmoothUnitColumns = 64;
+  static constexpr int32_t kSmoothMinUnits = 4;
+  static constexpr int32_t kPropagateChunkRows = 32;
+  static constexpr int32_t kDrawBandRows = 16;
+
   void Rebuild();
   void BuildPalette();
   void BuildBlendTable();
@@ -133,6 +141,12 @@ class TCustomFlame {
   uint8_t SeedHeat();
   bool HasGrid() const { return FBuffer && !FBuffer->Empty(); }
   void PlotCell(int64_t x, int64_t y, uint8_t v);
+  // Smooth of columns x0 .. x1 - 1 of row y (inner columns only), its left neighbour done.
+  void SmoothRowSpan(int32_t y, int32_t x0, int32_t x1);
+  // Propagate's stand-in for row `row` (0 or 1) of a chunk.
+  uint8_t* CarryRow(int32_t chunk, int32_t row) {
+    return &FCarryRows[(size_t(chunk) * 2 + size_t(row)) * size_t(FWidth)];
+  }
   // Fills the columns L + R - x .. L + R + x of rows B - R - y and B - R + y of the disc.
   void SeedCircleSpan(int32_t left, int32_t radius, int32_t bottom, int32_t x, int32_t y);
 
@@ -160,6 +174,11 @@ class TCustomFlame {
   std::vector<uint16_t> FRowSums;
   std::vector<uint16_t> FChainSums;
   std::vector<uint16_t> FChainCells;
+  // Smooth's wavefront: per unit of columns, the last row its strip has finished (kept at the
+  // strip's last unit).
+  std::unique_ptr<std::atomic<int32_t>[]> FStripRows;
+  // Propagate's carry rows, two per chunk.
+  std::vector<uint8_t> FCarryRows;
 };
 
 // The flame the renderer creates; TCustomFlame carries everything.
