@@ -13,6 +13,7 @@
 
 #include "fire/fire_colors.h"
 #include "fire/fire_transition.h"
+#include "fire/frame_rows.h"
 #include "imaging/bmp.h"
 #include "platform/graphics/canvas.h"
 
@@ -89,6 +90,39 @@ struct TStampBlend {
 
 // ---- the painters ----
 
+// Draws the band's shades straight onto the result: bmp::BlendPixel with the fire colour of each
+// shade, shade 255 - ((yy - top) * 255) div t on row yy.
+class TMervoFireTransition::TBandRows {
+ public:
+  explicit TBandRows(TBitmap& result) : result_(result) {}
+  const TBitmap& Result() const { return result_; }
+  void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
+    // The quotient n div t of n = (yy - top) * 255 is followed down the column without a
+    // division per pixel: each row up takes 255 = a * t + b off n.
+    const int32_t a = 255 / t, b = 255 % t;
+    const int32_t n = (from - top) * 255;
+    int32_t q = n / t, r = n % t;
+    const TBandBlend blend;
+    const ptrdiff_t stride = ptrdiff_t(result_.Stride());
+    uint8_t* at = result_.ScanLine(from) + size_t(x) * 4;
+    for (int32_t yy = from; yy >= to; --yy, at -= stride) {
+      uint32_t pixel;
+      std::memcpy(&pixel, at, sizeof pixel);
+      pixel = blend(pixel, uint8_t(255 - q));
+      std::memcpy(at, &pixel, sizeof pixel);
+      q -= a;
+      r -= b;
+      if (r < 0) {
+        r += t;
+        --q;
+      }
+    }
+  }
+
+ private:
+  TBitmap& result_;
+};
+
 class TMervoFireTransition::TFramePainter {
  public:
   TFramePainter(TMervoFireTransition& fire, TBitmap& new_image, TBitmap& result)
@@ -97,24 +131,63 @@ class TMervoFireTransition::TFramePainter {
   const TBitmap& Result() const { return result_; }
   // The new picture through a region, or inside a rectangle.
   void Cover(const TRegion& region) { fire_.ClipDraw(result_, new_image_, region); }
-  void Cover(const TRect& area) { result_.Canvas().CopyRect(area, new_image_.Canvas(), area); }
+  // The rectangle is copied with the flame that follows it, a band of rows at a time.
+  void Cover(const TRect& area) {
+    CopyPendingArea();
+    area_ = area;
+    area_pending_ = true;
+  }
   // Cover, then the flame over the whole frame.
   void CoverUnderFlame(const TRegion& region) {
     fire_.ClipDrawUnderFlame(result_, new_image_, region);
   }
-  void Flame() { fire_.FFlame->DrawOnto(result_); }
-  // The cast bitmap with its top-left corner at (x, y).
-  void Stamp(int32_t x, int32_t y) { fire_.FCastBmp->DrawAlpha(x, y, result_); }
-  // The charred band along an outline, and one pixel of it.
-  void BurnOutline(const std::vector<TPoint>& outline) { fire_.BurnBand(*this, outline); }
-  void Band(int32_t x, int32_t y, uint8_t shade) {
-    bmp::BlendPixel(result_, x, y, FireColors[shade]);
+  void Flame() {
+    if (!area_pending_) {
+      fire_.FFlame->DrawOnto(result_);
+      return;
+    }
+    result_.SetPixelFormat(TPixelFormat::pf32bit);
+    framerows::ForEachRowRun(result_.Height(), [&](int32_t first, int32_t last) {
+      framerows::CopyArea(area_, new_image_, result_, first, last);
+      fire_.FFlame->DrawOntoRows(result_, first, last - first);
+    });
+    area_pending_ = false;
+    result_.Changed();
   }
+  // The cast bitmap with its top-left corner at (x, y): kept, and drawn by EndFrame with the
+  // other stamps of the frame, in order.
+  void Stamp(int32_t x, int32_t y) { fire_.FStampCorners.push_back({x, y}); }
+  void EndFrame() {
+    CopyPendingArea();
+    std::vector<TPoint>& corners = fire_.FStampCorners;
+    if (corners.empty()) return;
+    TBitmap& stamp = *fire_.FCastBmp;
+    result_.SetPixelFormat(TPixelFormat::pf32bit);  // as DrawAlpha sets them
+    stamp.SetPixelFormat(TPixelFormat::pf32bit);
+    framerows::ForEachRowRun(result_.Height(), [&](int32_t first, int32_t last) {
+      framerows::StampRows(stamp, corners, result_, first, last);
+    });
+    corners.clear();
+    result_.Changed();
+  }
+  // The charred band along an outline, and one pixel of it.
+  void BurnOutline(const std::vector<TPoint>& outline) { fire_.DrawBand(result_, outline); }
 
  private:
+  void CopyPendingArea() {
+    if (!area_pending_) return;
+    framerows::ForEachRowRun(result_.Height(), [&](int32_t first, int32_t last) {
+      framerows::CopyArea(area_, new_image_, result_, first, last);
+    });
+    area_pending_ = false;
+    result_.Changed();
+  }
+
   TMervoFireTransition& fire_;
   TBitmap& new_image_;
   TBitmap& result_;
+  TRect area_{};
+  bool area_pending_ = false;
 };
 
 class TMervoFireTransition::TChainPainter {
@@ -231,6 +304,9 @@ class TMervoFireTransition::TChainPainter {
       }
       chains.Lay(x, y, shade, TBandBlend{});
     }
+    void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
+      for (int32_t yy = from; yy >= to; --yy) Band(x, yy, uint8_t(255 - ((yy - top) * 255) / t));
+    }
 
    private:
     TMervoFireTransition& fire_;
@@ -242,7 +318,7 @@ class TMervoFireTransition::TChainPainter {
   void LayPendingBandOutside(const std::vector<TRegion::Span>& spans) {
     IndexRows(spans, fire_.FShadeChains.Height());
     TBandLayer layer(fire_, spans);
-    fire_.BurnBand(layer, fire_.FBandOutline);
+    fire_.BurnBand(layer, fire_.FBandOutline, 0, fire_.FShadeChains.Height());
     fire_.FBandPending = false;
   }
 

@@ -52,6 +52,7 @@ void TMervoFireTransition::PrepareCircle(int32_t width, int32_t) {
   // keeps it round at a bounded cost; a tiny stamp is dotted along it.
   const int32_t spacing = FHalfWidth / 3;
   FillPoints(spacing > 0 ? width / spacing + 1 : width / 8 + 1, double((2 * width) / 3));
+  FStampCorners.reserve(size_t(FPointCount));
   WarmUpOutline(1);
 }
 
@@ -77,6 +78,7 @@ void TMervoFireTransition::PrepareRotation(int32_t width, int32_t height) {
   // Each of the two wedges holds at most one span per row, as the whole frame does.
   const TPoint frame[4] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
   WarmUpClip(frame, 4);
+  SetPolygonRows(FHole, *FResultImage, frame, 4);
 }
 
 void TMervoFireTransition::PrepareBurningPage2(int32_t width, int32_t height) {

@@ -165,13 +165,20 @@ class TMervoFireTransition : public TMervoCustomTransition {
   void ClipDrawUnderFlame(TBitmap& result, TBitmap& image, const TRegion& region);
   // The rows of a whole-frame polygon clip: only the frame's rows are built.
   void SetPolygonClip(const TBitmap& result, const TPoint* points, size_t count);
-  // Draws `image` onto the result through the polygon of the points (alternate filling).
-  void ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points, size_t count);
-  // The charred band along an outline, and of one of its edges.
+  // The same for any region.
+  void SetPolygonRows(TRegion& region, const TBitmap& result, const TPoint* points, size_t count);
+  // The charred band along an outline, and of one of its edges, in rows first_row ..
+  // last_row - 1 only; the painter's BandColumn(x, from, to, top, t) blends the shades of rows
+  // `from` down to `to` of column x. Returns where the band's profile ended.
   template <class Paint>
-  void BurnBand(Paint& paint, const std::vector<TPoint>& outline);
+  int32_t BurnBand(Paint& paint, const std::vector<TPoint>& outline, int32_t first_row,
+                   int32_t last_row) const;
   template <class Paint>
-  void BurnEdge(Paint& paint, const TPoint& a, const TPoint& b);
+  void BurnEdge(Paint& paint, const TPoint& a, const TPoint& b, int32_t& ring, int32_t first_row,
+                int32_t last_row) const;
+  // The band drawn onto the result on the engine's threads.
+  class TBandRows;
+  void DrawBand(TBitmap& result, const std::vector<TPoint>& outline);
   // Seeds the ring of one hole; `holes` is the union of all holes of this frame.
   void TraceFireRing(const TFireSpot& spot, const TRegion& holes);
   void PlotRingPoints(const TFireSpot& spot, const TRegion& holes, int32_t x, int32_t y);
@@ -191,7 +198,7 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // Reused by every frame.
   std::vector<TPoint> FOutline;  // the outline at this frame's scale
   TRegion FClip;                 // the polygon or holes a picture is drawn through
-  TRegion FHole;                 // one hole, before it joins FClip
+  TRegion FHole;                 // one hole, before it joins FClip; the second wedge
 
   // Between moving pictures only: the frame without its pixels, of the band's shades, of the
   // flame's heats (with runs of cold cells), or of the stamps' pixels.
@@ -207,6 +214,8 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // The same for the stamps: the top-left corners of the last frame's, in order, and of this
   // frame's as it lays them.
   std::vector<TPoint> FPendingStamps;
+  // Between stills: the stamps of this frame, drawn together once the frame has laid them.
+  std::vector<TPoint> FStampCorners;
   std::vector<TPoint> FFrameStamps;
   // And for the band: the outline of the last frame's.
   std::vector<TPoint> FBandOutline;
