@@ -44,6 +44,19 @@ void BuildRamp(TColor start, TColor end, TFlamePalette& palette) {
   }
 }
 
+// One row of Propagate: each heat less its texture sample shifted right by `shift`, stopping at
+// 0. The texture repeats across the row, one stretch of its width at a time.
+void CoolRow(const uint8_t* from, const uint8_t* noise, uint8_t* to, int32_t width,
+             int32_t noise_width, int32_t shift) {
+  for (int32_t x0 = 0; x0 < width; x0 += noise_width) {
+    const int32_t n = std::min(noise_width, width - x0);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t heat = from[x0 + i], cooling = uint8_t(noise[i] >> shift);
+      to[x0 + i] = heat > cooling ? uint8_t(heat - cooling) : 0;
+    }
+  }
+}
+
 }  // namespace
 
 TCustomFlame::TCustomFlame() : TCustomFlame(LoadNoiseResource()) {}
@@ -229,17 +242,11 @@ void TCustomFlame::Propagate() {
   const int32_t outputs = FHeight - 2;
   const int32_t chunks = (outputs + kPropagateChunkRows - 1) / kPropagateChunkRows;
   const int32_t width = FWidth;
-  auto cool_row = [&](int32_t y, uint8_t* to) {
-    const uint8_t* noise = FNoise->ScanLine((y + FNoiseRow) % noise_height);
-    const uint8_t* from = FBuffer->ScanLine(y);
-    // The texture repeats across the row: one stretch of its width at a time.
-    for (int32_t x0 = 0; x0 < width; x0 += noise_width) {
-      const int32_t n = std::min(noise_width, width - x0);
-      for (int32_t i = 0; i < n; ++i) {
-        const uint8_t heat = from[x0 + i], cooling = uint8_t(noise[i] >> shift);
-        to[x0 + i] = heat > cooling ? uint8_t(heat - cooling) : 0;
-      }
-    }
+  const int32_t noise_row = FNoiseRow;
+  auto cool_row = [this, width, noise_width, noise_height, noise_row, shift](int32_t y,
+                                                                             uint8_t* to) {
+    CoolRow(FBuffer->ScanLine(y), FNoise->ScanLine((y + noise_row) % noise_height), to, width,
+            noise_width, shift);
   };
   rtl::ParallelFor(chunks, 1, [&](int32_t begin, int32_t end) {
     for (int32_t chunk = begin; chunk < end; ++chunk) {
@@ -275,21 +282,23 @@ void TCustomFlame::DrawOntoRows(TBitmap& dest, int32_t first, int32_t count) {
   // BlendPixel works on two channels at a time in 16-bit halves of a 32-bit value: red and
   // blue, then the fourth byte and green. No half can carry into the next, since
   // colour * h + pixel * (255 - h) and pixel * 256 stay below 65536.
-  auto blend = [this](uint32_t& pixel, uint8_t heat) { pixel = BlendPixel(pixel, heat); };
   rtl::ParallelFor(to - from, kDrawBandRows, [&](int32_t begin, int32_t end) {
     for (int32_t y = from + begin; y < from + end; ++y) {
-      const uint8_t* heat = FBuffer->ScanLine(y);
-      uint32_t* pixels = dest.Row32(y);
-      int32_t x = 0;
-      for (; x + 8 <= cols; x += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, heat + x, sizeof eight);
-        if (cold_is_clear && eight == 0) continue;
-        for (int32_t k = 0; k < 8; ++k) blend(pixels[x + k], heat[x + k]);
-      }
-      for (; x < cols; ++x) blend(pixels[x], heat[x]);
+      DrawRow(FBuffer->ScanLine(y), dest.Row32(y), cols, cold_is_clear);
     }
   });
+}
+
+void TCustomFlame::DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols,
+                           bool cold_is_clear) const {
+  int32_t x = 0;
+  for (; x + 8 <= cols; x += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, heat + x, sizeof eight);
+    if (cold_is_clear && eight == 0) continue;
+    for (int32_t k = 0; k < 8; ++k) pixels[x + k] = BlendPixel(pixels[x + k], heat[x + k]);
+  }
+  for (; x < cols; ++x) pixels[x] = BlendPixel(pixels[x], heat[x]);
 }
 
 void TCustomFlame::PlotCell(int64_t x, int64_t y, uint8_t v) {

@@ -141,6 +141,8 @@ class TCustomFlame {
   uint8_t SeedHeat();
   bool HasGrid() const { return FBuffer && !FBuffer->Empty(); }
   void PlotCell(int64_t x, int64_t y, uint8_t v);
+  // One row of DrawOnto.
+  void DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols, bool cold_is_clear) const;
   // Smooth of columns x0 .. x1 - 1 of row y (inner columns only), its left neighbour done.
   void SmoothRowSpan(int32_t y, int32_t x0, int32_t x1);
   // Propagate's stand-in for row `row` (0 or 1) of a chunk.
