@@ -91,36 +91,61 @@ struct TStampBlend {
 // ---- the painters ----
 
 // Draws the band's shades straight onto the result: bmp::BlendPixel with the fire colour of each
-// shade, shade 255 - ((yy - top) * 255) div t on row yy.
+// shade, shade 255 - ((yy - top) * 255) div t on row yy of column x.
+//
+// The band comes column by column, but the rows of a frame lie far apart in memory (at some
+// widths a whole column falls into a handful of cache sets), so the columns are gathered a few
+// at a time and drawn row by row. A pixel still takes its blends in the order they came: the
+// columns of one row are drawn in that order, and a pixel lies in one row.
 class TMervoFireTransition::TBandRows {
  public:
   explicit TBandRows(TBitmap& result) : result_(result) {}
+  ~TBandRows() { Flush(); }
   const TBitmap& Result() const { return result_; }
   void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
-    // The quotient n div t of n = (yy - top) * 255 is followed down the column without a
-    // division per pixel: each row up takes 255 = a * t + b off n.
-    const int32_t a = 255 / t, b = 255 % t;
+    // The quotient n div t of n = (yy - top) * 255 is followed up the column without a division
+    // per pixel: each row up takes 255 = a * t + b off n.
+    Column& c = columns_[count_++];
     const int32_t n = (from - top) * 255;
-    int32_t q = n / t, r = n % t;
+    c = {x, from, to, n / t, n % t, 255 / t, 255 % t, t};
+    if (count_ == kColumns) Flush();
+  }
+  void Flush() {
+    if (count_ == 0) return;
+    int32_t bottom = columns_[0].from, top = columns_[0].to;
+    for (int32_t i = 1; i < count_; ++i) {
+      bottom = std::max(bottom, columns_[i].from);
+      top = std::min(top, columns_[i].to);
+    }
     const TBandBlend blend;
-    const ptrdiff_t stride = ptrdiff_t(result_.Stride());
-    uint8_t* at = result_.ScanLine(from) + size_t(x) * 4;
-    for (int32_t yy = from; yy >= to; --yy, at -= stride) {
-      uint32_t pixel;
-      std::memcpy(&pixel, at, sizeof pixel);
-      pixel = blend(pixel, uint8_t(255 - q));
-      std::memcpy(at, &pixel, sizeof pixel);
-      q -= a;
-      r -= b;
-      if (r < 0) {
-        r += t;
-        --q;
+    for (int32_t yy = bottom; yy >= top; --yy) {
+      uint32_t* row = result_.Row32(yy);
+      for (int32_t i = 0; i < count_; ++i) {
+        Column& c = columns_[i];
+        if (yy > c.from || yy < c.to) continue;
+        row[c.x] = blend(row[c.x], uint8_t(255 - c.q));
+        c.q -= c.a;
+        c.r -= c.b;
+        if (c.r < 0) {
+          c.r += c.t;
+          --c.q;
+        }
       }
     }
+    count_ = 0;
   }
 
  private:
+  struct Column {
+    int32_t x, from, to;
+    int32_t q, r;  // (yy - top) * 255 = q * t + r on the next row drawn
+    int32_t a, b, t;
+  };
+  static constexpr int32_t kColumns = 64;
+
   TBitmap& result_;
+  Column columns_[kColumns];
+  int32_t count_ = 0;
 };
 
 class TMervoFireTransition::TFramePainter {

@@ -79,6 +79,9 @@ void TMervoFireTransition::PrepareRotation(int32_t width, int32_t height) {
   const TPoint frame[4] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
   WarmUpClip(frame, 4);
   SetPolygonRows(FHole, *FResultImage, frame, 4);
+  // And room for the five corners a wedge may have.
+  FClip.Reserve(1, 5);
+  FHole.Reserve(1, 5);
 }
 
 void TMervoFireTransition::PrepareBurningPage2(int32_t width, int32_t height) {
@@ -118,6 +121,7 @@ void TMervoFireTransition::WarmUpZigzag(int32_t teeth, int32_t height) {
 
 void TMervoFireTransition::WarmUpClip(const TPoint* points, size_t count) {
   const TRect rows{0, 0, FResultImage->Width(), FResultImage->Height()};
+  FClip.Reserve(1, count);  // room for every edge, whichever of them a frame's rows cross
   FClip.SetPolygon(points, count, &rows);
   SelectAndDropClip();
 }
