@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "fire/fire_colors.h"
 #include "platform/graphics/canvas.h"
 #include "platform/kit/resources.h"
@@ -131,6 +135,18 @@ void TCustomFlame::BuildBlendTable() {
     }
     FBlend[h] = {(colour & 0x00FF00FFu) * h, ((colour >> 8) & 0x00FF00FFu) * h, 255 - h,
                  0x00FFFFFFu};
+  }
+  // The same, a 16-bit value per byte of the pixel (blue, green, red, fourth byte).
+  for (uint32_t h = 0; h < 256; ++h) {
+    const TCellBlend& b = FBlend[h];
+    const uint32_t premultiplied[4] = {b.red_blue & 0xFFFF, b.fourth_green & 0xFFFF,
+                                       b.red_blue >> 16, b.fourth_green >> 16};
+    TWideBlend& wide = FWideBlend[h];
+    for (int i = 0; i < 4; ++i) {
+      wide.weight[i] = uint16_t(b.weight);
+      wide.colour[i] = uint16_t(premultiplied[i]);
+    }
+    wide.keep = b.keep;
   }
 }
 
@@ -296,10 +312,41 @@ void TCustomFlame::DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols,
     uint64_t eight;
     std::memcpy(&eight, heat + x, sizeof eight);
     if (cold_is_clear && eight == 0) continue;
+#if defined(__SSE2__)
+    DrawFour(heat + x, pixels + x);
+    DrawFour(heat + x + 4, pixels + x + 4);
+#else
     for (int32_t k = 0; k < 8; ++k) pixels[x + k] = BlendPixel(pixels[x + k], heat[x + k]);
+#endif
   }
   for (; x < cols; ++x) pixels[x] = BlendPixel(pixels[x], heat[x]);
 }
+
+#if defined(__SSE2__)
+void TCustomFlame::DrawFour(const uint8_t* heat, uint32_t* pixels) const {
+  // BlendPixel's arithmetic on four pixels, a byte to each 16-bit lane: pixel * weight plus the
+  // premultiplied colour stays below 65536, so no lane carries into the next.
+  const TWideBlend& b0 = FWideBlend[heat[0]];
+  const TWideBlend& b1 = FWideBlend[heat[1]];
+  const TWideBlend& b2 = FWideBlend[heat[2]];
+  const TWideBlend& b3 = FWideBlend[heat[3]];
+  auto lanes = [](const uint16_t* a, const uint16_t* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+  __m128i lo = _mm_unpacklo_epi8(four, zero), hi = _mm_unpackhi_epi8(four, zero);
+  lo = _mm_mullo_epi16(lo, lanes(b0.weight, b1.weight));
+  hi = _mm_mullo_epi16(hi, lanes(b2.weight, b3.weight));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, lanes(b0.colour, b1.colour)), 8);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, lanes(b2.colour, b3.colour)), 8);
+  const __m128i keep =
+      _mm_setr_epi32(int32_t(b0.keep), int32_t(b1.keep), int32_t(b2.keep), int32_t(b3.keep));
+  const __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), keep);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out);
+}
+#endif
 
 void TCustomFlame::PlotCell(int64_t x, int64_t y, uint8_t v) {
   if (!FBuffer) return;

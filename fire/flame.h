@@ -141,8 +141,9 @@ class TCustomFlame {
   uint8_t SeedHeat();
   bool HasGrid() const { return FBuffer && !FBuffer->Empty(); }
   void PlotCell(int64_t x, int64_t y, uint8_t v);
-  // One row of DrawOnto.
+  // One row of DrawOnto, and four of its pixels at once.
   void DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols, bool cold_is_clear) const;
+  void DrawFour(const uint8_t* heat, uint32_t* pixels) const;
   // Smooth of columns x0 .. x1 - 1 of row y (inner columns only), its left neighbour done.
   void SmoothRowSpan(int32_t y, int32_t x0, int32_t x1);
   // Propagate's stand-in for row `row` (0 or 1) of a chunk.
@@ -171,6 +172,13 @@ class TCustomFlame {
   uint8_t FSide = 0;
 
   std::array<TCellBlend, 256> FBlend{};
+  // FBlend with a 16-bit value per byte of the pixel, for blending four pixels at once.
+  struct alignas(8) TWideBlend {
+    uint16_t weight[4];
+    uint16_t colour[4];
+    uint32_t keep;
+  };
+  std::array<TWideBlend, 256> FWideBlend{};
   // Smooth's per-row scratch, one entry per column: the neighbour sums, the sums of four of
   // them, and the new cells.
   std::vector<uint16_t> FRowSums;
