@@ -48,6 +48,20 @@ void BuildRamp(TColor start, TColor end, TFlamePalette& palette) {
   }
 }
 
+// True when the n bytes are all 0; eight at a time.
+bool AllCold(const uint8_t* cells, int32_t n) {
+  uint64_t any = 0;
+  int32_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    uint64_t four[4];
+    std::memcpy(four, cells + i, sizeof four);
+    any |= four[0] | four[1] | four[2] | four[3];
+    if (any != 0) return false;
+  }
+  for (; i < n; ++i) any |= cells[i];
+  return any == 0;
+}
+
 // One row of Propagate: each heat less its texture sample shifted right by `shift`, stopping at
 // 0. The texture repeats across the row, one stretch of its width at a time.
 void CoolRow(const uint8_t* from, const uint8_t* noise, uint8_t* to, int32_t width,
@@ -221,6 +235,12 @@ void TCustomFlame::SmoothRowSpan(int32_t y, int32_t x0, int32_t x1) {
   uint8_t* row = FBuffer->ScanLine(y);
   const uint8_t* up = FBuffer->ScanLine(y - 1);
   const uint8_t* down = FBuffer->ScanLine(y + 1);
+  // Where the row, its neighbours on either end and the rows above and below are all cold, the
+  // chain stays 0: the row is left as it is.
+  if (AllCold(row + x0 - 1, x1 - x0 + 2) && AllCold(up + x0, x1 - x0) &&
+      AllCold(down + x0, x1 - x0)) {
+    return;
+  }
   uint16_t* k = FRowSums.data();
   uint16_t* m = FChainSums.data();
   uint16_t* c = FChainCells.data();
