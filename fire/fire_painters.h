@@ -90,24 +90,26 @@ struct TStampBlend {
 
 // ---- the painters ----
 
-// Draws the band's shades straight onto the result: bmp::BlendPixel with the fire colour of each
-// shade, shade 255 - ((yy - top) * 255) div t on row yy of column x.
+// The band's columns, gathered a few at a time and handed on row by row: shade
+// 255 - ((yy - top) * 255) div t on row yy of column x, to pixel(x, yy, shade).
 //
 // The band comes column by column, but the rows of a frame lie far apart in memory (at some
-// widths a whole column falls into a handful of cache sets), so the columns are gathered a few
-// at a time and drawn row by row. A pixel still takes its blends in the order they came: the
-// columns of one row are drawn in that order, and a pixel lies in one row.
-class TMervoFireTransition::TBandRows {
+// widths a whole column falls into a handful of cache sets), so rows are the better order to
+// touch it in. A pixel still takes its shades in the order they came: the columns of one row are
+// handed on in that order, and a pixel lies in one row.
+template <class Pixel>
+class TBandColumns {
  public:
-  explicit TBandRows(TBitmap& result) : result_(result) {}
-  ~TBandRows() { Flush(); }
-  const TBitmap& Result() const { return result_; }
-  void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
+  explicit TBandColumns(const Pixel& pixel) : pixel_(pixel) {}
+  ~TBandColumns() { Flush(); }
+  TBandColumns(const TBandColumns&) = delete;
+  TBandColumns& operator=(const TBandColumns&) = delete;
+
+  void Add(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
     // The quotient n div t of n = (yy - top) * 255 is followed up the column without a division
     // per pixel: each row up takes 255 = a * t + b off n.
-    Column& c = columns_[count_++];
     const int32_t n = (from - top) * 255;
-    c = {x, from, to, n / t, n % t, 255 / t, 255 % t, t};
+    columns_[count_++] = {x, from, to, n / t, n % t, 255 / t, 255 % t, t};
     if (count_ == kColumns) Flush();
   }
   void Flush() {
@@ -117,13 +119,11 @@ class TMervoFireTransition::TBandRows {
       bottom = std::max(bottom, columns_[i].from);
       top = std::min(top, columns_[i].to);
     }
-    const TBandBlend blend;
     for (int32_t yy = bottom; yy >= top; --yy) {
-      uint32_t* row = result_.Row32(yy);
       for (int32_t i = 0; i < count_; ++i) {
         Column& c = columns_[i];
         if (yy > c.from || yy < c.to) continue;
-        row[c.x] = blend(row[c.x], uint8_t(255 - c.q));
+        pixel_(c.x, yy, uint8_t(255 - c.q));
         c.q -= c.a;
         c.r -= c.b;
         if (c.r < 0) {
@@ -138,14 +138,36 @@ class TMervoFireTransition::TBandRows {
  private:
   struct Column {
     int32_t x, from, to;
-    int32_t q, r;  // (yy - top) * 255 = q * t + r on the next row drawn
+    int32_t q, r;  // (yy - top) * 255 = q * t + r on the next row handed on
     int32_t a, b, t;
   };
   static constexpr int32_t kColumns = 64;
 
-  TBitmap& result_;
+  Pixel pixel_;
   Column columns_[kColumns];
   int32_t count_ = 0;
+};
+
+// Draws the band's shades straight onto the result: bmp::BlendPixel with the fire colour of each
+// shade.
+class TMervoFireTransition::TBandRows {
+ public:
+  explicit TBandRows(TBitmap& result) : result_(result), columns_(Blend{&result}) {}
+  const TBitmap& Result() const { return result_; }
+  void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
+    columns_.Add(x, from, to, top, t);
+  }
+
+ private:
+  struct Blend {
+    TBitmap* result;
+    void operator()(int32_t x, int32_t y, uint8_t shade) const {
+      uint32_t& pixel = result->Row32(y)[x];
+      pixel = TBandBlend{}(pixel, shade);
+    }
+  };
+  TBitmap& result_;
+  TBandColumns<Blend> columns_;
 };
 
 class TMervoFireTransition::TFramePainter {
@@ -318,24 +340,28 @@ class TMervoFireTransition::TChainPainter {
   class TBandLayer {
    public:
     TBandLayer(TMervoFireTransition& fire, const std::vector<TRegion::Span>& spans)
-        : fire_(fire), spans_(spans) {}
+        : fire_(fire), columns_(Lay{&fire, &spans}) {}
     const TBitmap& Result() const { return *fire_.FResultImage; }
-    void Band(int32_t x, int32_t y, uint8_t shade) {
-      TPixelChains<uint8_t>& chains = fire_.FShadeChains;
-      if (x < 0 || y < 0 || x >= chains.Width() || y >= chains.Height()) return;
-      const std::vector<uint32_t>& first = fire_.FRowSpans;
-      for (uint32_t s = first[size_t(y)]; s < first[size_t(y) + 1]; ++s) {
-        if (x >= spans_[s].x0 && x < spans_[s].x1) return;  // covered
-      }
-      chains.Lay(x, y, shade, TBandBlend{});
-    }
     void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
-      for (int32_t yy = from; yy >= to; --yy) Band(x, yy, uint8_t(255 - ((yy - top) * 255) / t));
+      columns_.Add(x, from, to, top, t);
     }
 
    private:
+    struct Lay {
+      TMervoFireTransition* fire;
+      const std::vector<TRegion::Span>* spans;
+      void operator()(int32_t x, int32_t y, uint8_t shade) const {
+        TPixelChains<uint8_t>& chains = fire->FShadeChains;
+        if (x < 0 || y < 0 || x >= chains.Width() || y >= chains.Height()) return;
+        const std::vector<uint32_t>& first = fire->FRowSpans;
+        for (uint32_t s = first[size_t(y)]; s < first[size_t(y) + 1]; ++s) {
+          if (x >= (*spans)[s].x0 && x < (*spans)[s].x1) return;  // covered
+        }
+        chains.Lay(x, y, shade, TBandBlend{});
+      }
+    };
     TMervoFireTransition& fire_;
-    const std::vector<TRegion::Span>& spans_;
+    TBandColumns<Lay> columns_;
   };
 
   // Lays the last frame's band, in order, wherever the spans (sorted by row, then column) do
