@@ -199,7 +199,7 @@ void FillRandomly(TFlame& flame, uint32_t seed) {
   }
 }
 
-TEST(FlameOnThreads, SmoothAndPropagateFollowThePlainRulesOnAnyNumberOfThreads) {
+TEST(FlameOnThreads, SmoothPropagateAndStepFollowThePlainRulesOnAnyNumberOfThreads) {
   // Wide grids cut Smooth into several strips of columns, tall ones Propagate into several
   // chunks of rows; the odd sizes leave a short last strip and chunk.
   struct Size {
@@ -221,6 +221,14 @@ TEST(FlameOnThreads, SmoothAndPropagateFollowThePlainRulesOnAnyNumberOfThreads) 
       PropagateByTheRule(want, flame.Noise(), noise_row, 1);
       flame.Propagate();
       ASSERT_EQ(Cells(flame), want) << size.w << "x" << size.h << " on " << threads;
+      // A step without seeds is the two passes one after the other, however it runs them.
+      flame.SetMode(0);
+      FillRandomly(flame, 78);
+      want = Cells(flame);
+      SmoothByTheRule(want);
+      PropagateByTheRule(want, flame.Noise(), (flame.NoiseRow() + 1) % flame.Noise().Height(), 1);
+      flame.Step();
+      ASSERT_EQ(Cells(flame), want) << size.w << "x" << size.h << " step on " << threads;
     }
   }
   rtl::SetThreadCount(1);
