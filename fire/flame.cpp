@@ -115,8 +115,8 @@ void TCustomFlame::Rebuild() {
   FRowSums.assign(size_t(FWidth), 0);
   FChainSums.assign(size_t(FWidth), 0);
   FChainCells.assign(size_t(FWidth), 0);
-  const int32_t units = (FWidth - 2 + kSmoothUnitColumns - 1) / kSmoothUnitColumns;
-  FStripRows.reset(new std::atomic<int32_t>[size_t(units)]);
+  const int32_t strips = (FWidth - 2 + kSmoothStripColumns - 1) / kSmoothStripColumns;
+  FStrips.reset(new TSmoothStrip[size_t(std::max(strips, 0))]);
   const int32_t chunks = (FHeight - 2 + kPropagateChunkRows - 1) / kPropagateChunkRows;
   FCarryRows.assign(size_t(chunks) * 2 * size_t(FWidth), 0);
 }
@@ -195,30 +195,59 @@ void TCustomFlame::Smooth() {
   const int32_t w = FWidth, h = FHeight;
   for (int32_t y : {0, 1, h - 2, h - 1}) std::memset(FBuffer->ScanLine(y), 0, size_t(w));
   // The pass runs in place, left to right and top to bottom, so a cell needs the new values of
-  // its left neighbour and of the cell above. On several threads it runs as a wavefront: the
-  // inner columns are cut into strips of whole units, and a strip starts a row only once the
-  // strip to its left has finished that row. The strip to its right is then at most a row
-  // behind, so the old value of the right neighbour is still in place when it is read. Every
-  // cell is computed by the same rule whatever the cut, so the bytes never depend on it.
-  const int32_t units = (w - 2 + kSmoothUnitColumns - 1) / kSmoothUnitColumns;
-  for (int32_t u = 0; u < units; ++u) FStripRows[size_t(u)].store(0, std::memory_order_relaxed);
-  rtl::ParallelFor(units, kSmoothMinUnits, [&](int32_t begin, int32_t end) {
-    const int32_t x0 = 1 + begin * kSmoothUnitColumns;
-    const int32_t x1 = std::min(w - 1, 1 + end * kSmoothUnitColumns);
-    std::atomic<int32_t>* left = begin > 0 ? &FStripRows[size_t(begin) - 1] : nullptr;
-    std::atomic<int32_t>& done = FStripRows[size_t(end) - 1];
-    for (int32_t y = 1; y <= h - 2; ++y) {
+  // its left neighbour and of the cell above, and the old values of the others. The inner
+  // columns are cut into strips and the rows into blocks; a tile (strip, block) is ready once
+  // its strip has done the block above and the strip to its left has done this block. The
+  // strip to its right then cannot have started the block, so the old right neighbours are
+  // still in place. Threads take whichever tile is ready, so one that is held up stalls only
+  // the tiles that wait for it. Every cell is computed by the same rule whatever the cut and
+  // the order, so the bytes never depend on them.
+  const int32_t strips = (w - 2 + kSmoothStripColumns - 1) / kSmoothStripColumns;
+  const int32_t blocks = (h - 2 + kSmoothBlockRows - 1) / kSmoothBlockRows;
+  for (int32_t i = 0; i < strips; ++i) {
+    FStrips[size_t(i)].done.store(0, std::memory_order_relaxed);
+    FStrips[size_t(i)].claimed.store(0, std::memory_order_relaxed);
+  }
+  auto tile = [&](int32_t strip, int32_t block) {
+    const int32_t x0 = 1 + strip * kSmoothStripColumns;
+    const int32_t x1 = std::min(w - 1, x0 + kSmoothStripColumns);
+    const int32_t y0 = 1 + block * kSmoothBlockRows;
+    const int32_t y1 = std::min(h - 1, y0 + kSmoothBlockRows);
+    for (int32_t y = y0; y < y1; ++y) {
       uint8_t* row = FBuffer->ScanLine(y);
-      if (left) {
-        for (int spins = 0; left->load(std::memory_order_acquire) < y; ++spins) {
-          if (spins > 64) std::this_thread::yield();
-        }
-      } else {
-        row[0] = 0;  // the first and last columns are cleared before they take part
-      }
-      if (end == units) row[w - 1] = 0;
+      // The first and last columns are cleared before they take part.
+      if (strip == 0) row[0] = 0;
+      if (strip == strips - 1) row[w - 1] = 0;
       SmoothRowSpan(y, x0, x1);
-      done.store(y, std::memory_order_release);
+    }
+  };
+  rtl::ParallelFor(std::min(rtl::ThreadCount(), strips), 1, [&](int32_t, int32_t) {
+    for (int idle = 0;;) {
+      bool finished = true, worked = false;
+      for (int32_t i = 0; i < strips; ++i) {
+        TSmoothStrip& strip = FStrips[size_t(i)];
+        const int32_t block = strip.done.load(std::memory_order_acquire);
+        if (block == blocks) continue;
+        finished = false;
+        if (strip.claimed.load(std::memory_order_relaxed) != block) continue;  // being done
+        if (i > 0 && FStrips[size_t(i) - 1].done.load(std::memory_order_acquire) <= block) {
+          continue;  // the strip to the left has not done this block yet
+        }
+        int32_t expected = block;
+        if (!strip.claimed.compare_exchange_strong(expected, block + 1,
+                                                   std::memory_order_acq_rel)) {
+          continue;
+        }
+        tile(i, block);
+        strip.done.store(block + 1, std::memory_order_release);
+        worked = true;
+      }
+      if (finished) return;
+      if (worked) {
+        idle = 0;
+      } else if (++idle > 64) {
+        std::this_thread::yield();
+      }
     }
   });
 }

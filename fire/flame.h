@@ -128,9 +128,10 @@ class TCustomFlame {
   };
 
   // The cut of the passes into work for the engine's threads (none of it changes a byte):
-  // Smooth's strips of whole units of columns, Propagate's chunks of rows, DrawOnto's bands.
-  static constexpr int32_t kSmoothUnitColumns = 64;
-  static constexpr int32_t kSmoothMinUnits = 4;
+  // Smooth's tiles of a strip of columns by a block of rows, Propagate's chunks of rows,
+  // DrawOnto's bands.
+  static constexpr int32_t kSmoothStripColumns = 256;
+  static constexpr int32_t kSmoothBlockRows = 16;
   static constexpr int32_t kPropagateChunkRows = 32;
   static constexpr int32_t kDrawBandRows = 16;
 
@@ -184,9 +185,12 @@ class TCustomFlame {
   std::vector<uint16_t> FRowSums;
   std::vector<uint16_t> FChainSums;
   std::vector<uint16_t> FChainCells;
-  // Smooth's wavefront: per unit of columns, the last row its strip has finished (kept at the
-  // strip's last unit).
-  std::unique_ptr<std::atomic<int32_t>[]> FStripRows;
+  // Smooth's strips of columns: how many blocks of rows each has done, and has been taken on.
+  struct alignas(64) TSmoothStrip {
+    std::atomic<int32_t> done{0};
+    std::atomic<int32_t> claimed{0};
+  };
+  std::unique_ptr<TSmoothStrip[]> FStrips;
   // Propagate's carry rows, two per chunk.
   std::vector<uint8_t> FCarryRows;
 };
