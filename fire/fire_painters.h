@@ -15,7 +15,6 @@
 #include "fire/fire_transition.h"
 #include "fire/frame_rows.h"
 #include "imaging/bmp.h"
-#include "platform/graphics/canvas.h"
 
 // ---- the blends of the chains: each the per-pixel arithmetic of the drawing call it stands
 // for, on a pixel in the row layout (blue low) ----

@@ -9,7 +9,6 @@
 #include "fire/fire_transition.h"
 #include "fire/frame_rows.h"
 #include "imaging/geometry.h"
-#include "platform/graphics/canvas.h"
 #include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 

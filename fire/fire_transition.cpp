@@ -34,7 +34,6 @@ void TMervoFireTransition::BeginTransition(const TSurface& snapshot, int32_t wid
   const TMervoFire& settings = Settings();
   // A member that is missing leaves the bitmap as the last run had it (empty at first).
   LoadCastBitmap(*this, settings.CastMemberName, "", *FCastBmp);
-  FNewImage->Canvas();  // made now rather than by the first frame that copies from it
   FHalfWidth = FCastBmp->Width() / 2;
   FHalfHeight = FCastBmp->Height() / 2;
   // Most kinds keep drawing on what the previous frame left: they start from the old picture.
@@ -94,8 +93,8 @@ void TMervoFireTransition::PrepareRealFire(int32_t width, int32_t height) {
   WarmUpHoles();
 }
 
-// ---- warm-up: the reused regions, and the canvas's copy of a clip, grow here to the largest
-// size the run will ask of them, so that the frames allocate nothing ----
+// ---- warm-up: the reused regions grow here to the largest size the run will ask of them, so
+// that the frames allocate nothing ----
 
 void TMervoFireTransition::WarmUpOutline(int32_t spans_per_row) {
   ScaleOutline(*FResultImage, 255);
@@ -123,7 +122,6 @@ void TMervoFireTransition::WarmUpClip(const TPoint* points, size_t count) {
   const TRect rows{0, 0, FResultImage->Width(), FResultImage->Height()};
   FClip.Reserve(1, count);  // room for every edge, whichever of them a frame's rows cross
   FClip.SetPolygon(points, count, &rows);
-  SelectAndDropClip();
 }
 
 void TMervoFireTransition::WarmUpHoles() {
@@ -139,13 +137,6 @@ void TMervoFireTransition::WarmUpHoles() {
     FClip.Unite(FHole);
     FClip.Unite(FHole);
   }
-  SelectAndDropClip();
-}
-
-void TMervoFireTransition::SelectAndDropClip() {
-  TCanvas& canvas = FResultImage->Canvas();
-  canvas.SelectClipRegion(&FClip);
-  canvas.SelectClipRegion(nullptr);
 }
 
 void TMervoFireTransition::FillPoints(int32_t count, double radius) {
