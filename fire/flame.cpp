@@ -354,25 +354,8 @@ void TCustomFlame::DrawOntoRows(TBitmap& dest, int32_t first, int32_t count) {
   });
 }
 
-void TCustomFlame::DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols,
-                           bool cold_is_clear) const {
-  int32_t x = 0;
-  for (; x + 8 <= cols; x += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, heat + x, sizeof eight);
-    if (cold_is_clear && eight == 0) continue;
 #if defined(__SSE2__)
-    DrawFour(heat + x, pixels + x);
-    DrawFour(heat + x + 4, pixels + x + 4);
-#else
-    for (int32_t k = 0; k < 8; ++k) pixels[x + k] = BlendPixel(pixels[x + k], heat[x + k]);
-#endif
-  }
-  for (; x < cols; ++x) pixels[x] = BlendPixel(pixels[x], heat[x]);
-}
-
-#if defined(__SSE2__)
-void TCustomFlame::DrawFour(const uint8_t* heat, uint32_t* pixels) const {
+inline void TCustomFlame::DrawFour(const uint8_t* heat, uint32_t* pixels) const {
   // BlendPixel's arithmetic on four pixels, a byte to each 16-bit lane: pixel * weight plus the
   // premultiplied colour stays below 65536, so no lane carries into the next.
   const TWideBlend& b0 = FWideBlend[heat[0]];
@@ -396,6 +379,23 @@ void TCustomFlame::DrawFour(const uint8_t* heat, uint32_t* pixels) const {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out);
 }
 #endif
+
+void TCustomFlame::DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols,
+                           bool cold_is_clear) const {
+  int32_t x = 0;
+  for (; x + 8 <= cols; x += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, heat + x, sizeof eight);
+    if (cold_is_clear && eight == 0) continue;
+#if defined(__SSE2__)
+    DrawFour(heat + x, pixels + x);
+    DrawFour(heat + x + 4, pixels + x + 4);
+#else
+    for (int32_t k = 0; k < 8; ++k) pixels[x + k] = BlendPixel(pixels[x + k], heat[x + k]);
+#endif
+  }
+  for (; x < cols; ++x) pixels[x] = BlendPixel(pixels[x], heat[x]);
+}
 
 void TCustomFlame::PlotCell(int64_t x, int64_t y, uint8_t v) {
   if (!FBuffer) return;
