@@ -13,8 +13,8 @@
 
 #include "fire/fire_colors.h"
 #include "fire/fire_transition.h"
+#include "fire/frame_rows.h"
 #include "imaging/bmp.h"
-#include "platform/graphics/canvas.h"
 
 // ---- the blends of the chains: each the per-pixel arithmetic of the drawing call it stands
 // for, on a pixel in the row layout (blue low) ----
@@ -89,6 +89,86 @@ struct TStampBlend {
 
 // ---- the painters ----
 
+// The band's columns, gathered a few at a time and handed on row by row: shade
+// 255 - ((yy - top) * 255) div t on row yy of column x, to pixel(x, yy, shade).
+//
+// The band comes column by column, but the rows of a frame lie far apart in memory (at some
+// widths a whole column falls into a handful of cache sets), so rows are the better order to
+// touch it in. A pixel still takes its shades in the order they came: the columns of one row are
+// handed on in that order, and a pixel lies in one row.
+template <class Pixel>
+class TBandColumns {
+ public:
+  explicit TBandColumns(const Pixel& pixel) : pixel_(pixel) {}
+  ~TBandColumns() { Flush(); }
+  TBandColumns(const TBandColumns&) = delete;
+  TBandColumns& operator=(const TBandColumns&) = delete;
+
+  void Add(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
+    // The quotient n div t of n = (yy - top) * 255 is followed up the column without a division
+    // per pixel: each row up takes 255 = a * t + b off n.
+    const int32_t n = (from - top) * 255;
+    columns_[count_++] = {x, from, to, n / t, n % t, 255 / t, 255 % t, t};
+    if (count_ == kColumns) Flush();
+  }
+  void Flush() {
+    if (count_ == 0) return;
+    int32_t bottom = columns_[0].from, top = columns_[0].to;
+    for (int32_t i = 1; i < count_; ++i) {
+      bottom = std::max(bottom, columns_[i].from);
+      top = std::min(top, columns_[i].to);
+    }
+    for (int32_t yy = bottom; yy >= top; --yy) {
+      for (int32_t i = 0; i < count_; ++i) {
+        Column& c = columns_[i];
+        if (yy > c.from || yy < c.to) continue;
+        pixel_(c.x, yy, uint8_t(255 - c.q));
+        c.q -= c.a;
+        c.r -= c.b;
+        if (c.r < 0) {
+          c.r += c.t;
+          --c.q;
+        }
+      }
+    }
+    count_ = 0;
+  }
+
+ private:
+  struct Column {
+    int32_t x, from, to;
+    int32_t q, r;  // (yy - top) * 255 = q * t + r on the next row handed on
+    int32_t a, b, t;
+  };
+  static constexpr int32_t kColumns = 64;
+
+  Pixel pixel_;
+  Column columns_[kColumns];
+  int32_t count_ = 0;
+};
+
+// Draws the band's shades straight onto the result: bmp::BlendPixel with the fire colour of each
+// shade.
+class TMervoFireTransition::TBandRows {
+ public:
+  explicit TBandRows(TBitmap& result) : result_(result), columns_(Blend{&result}) {}
+  const TBitmap& Result() const { return result_; }
+  void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
+    columns_.Add(x, from, to, top, t);
+  }
+
+ private:
+  struct Blend {
+    TBitmap* result;
+    void operator()(int32_t x, int32_t y, uint8_t shade) const {
+      uint32_t& pixel = result->Row32(y)[x];
+      pixel = TBandBlend{}(pixel, shade);
+    }
+  };
+  TBitmap& result_;
+  TBandColumns<Blend> columns_;
+};
+
 class TMervoFireTransition::TFramePainter {
  public:
   TFramePainter(TMervoFireTransition& fire, TBitmap& new_image, TBitmap& result)
@@ -97,24 +177,63 @@ class TMervoFireTransition::TFramePainter {
   const TBitmap& Result() const { return result_; }
   // The new picture through a region, or inside a rectangle.
   void Cover(const TRegion& region) { fire_.ClipDraw(result_, new_image_, region); }
-  void Cover(const TRect& area) { result_.Canvas().CopyRect(area, new_image_.Canvas(), area); }
+  // The rectangle is copied with the flame that follows it, a band of rows at a time.
+  void Cover(const TRect& area) {
+    CopyPendingArea();
+    area_ = area;
+    area_pending_ = true;
+  }
   // Cover, then the flame over the whole frame.
   void CoverUnderFlame(const TRegion& region) {
     fire_.ClipDrawUnderFlame(result_, new_image_, region);
   }
-  void Flame() { fire_.FFlame->DrawOnto(result_); }
-  // The cast bitmap with its top-left corner at (x, y).
-  void Stamp(int32_t x, int32_t y) { fire_.FCastBmp->DrawAlpha(x, y, result_); }
-  // The charred band along an outline, and one pixel of it.
-  void BurnOutline(const std::vector<TPoint>& outline) { fire_.BurnBand(*this, outline); }
-  void Band(int32_t x, int32_t y, uint8_t shade) {
-    bmp::BlendPixel(result_, x, y, FireColors[shade]);
+  void Flame() {
+    if (!area_pending_) {
+      fire_.FFlame->DrawOnto(result_);
+      return;
+    }
+    result_.SetPixelFormat(TPixelFormat::pf32bit);
+    framerows::ForEachRowRun(result_.Height(), [&](int32_t first, int32_t last) {
+      framerows::CopyArea(area_, new_image_, result_, first, last);
+      fire_.FFlame->DrawOntoRows(result_, first, last - first);
+    });
+    area_pending_ = false;
+    result_.Changed();
   }
+  // The cast bitmap with its top-left corner at (x, y): kept, and drawn by EndFrame with the
+  // other stamps of the frame, in order.
+  void Stamp(int32_t x, int32_t y) { fire_.FStampCorners.push_back({x, y}); }
+  void EndFrame() {
+    CopyPendingArea();
+    std::vector<TPoint>& corners = fire_.FStampCorners;
+    if (corners.empty()) return;
+    TBitmap& stamp = *fire_.FCastBmp;
+    result_.SetPixelFormat(TPixelFormat::pf32bit);  // as DrawAlpha sets them
+    stamp.SetPixelFormat(TPixelFormat::pf32bit);
+    framerows::ForEachRowRun(result_.Height(), [&](int32_t first, int32_t last) {
+      framerows::StampRows(stamp, corners, result_, first, last);
+    });
+    corners.clear();
+    result_.Changed();
+  }
+  // The charred band along an outline, and one pixel of it.
+  void BurnOutline(const std::vector<TPoint>& outline) { fire_.DrawBand(result_, outline); }
 
  private:
+  void CopyPendingArea() {
+    if (!area_pending_) return;
+    framerows::ForEachRowRun(result_.Height(), [&](int32_t first, int32_t last) {
+      framerows::CopyArea(area_, new_image_, result_, first, last);
+    });
+    area_pending_ = false;
+    result_.Changed();
+  }
+
   TMervoFireTransition& fire_;
   TBitmap& new_image_;
   TBitmap& result_;
+  TRect area_{};
+  bool area_pending_ = false;
 };
 
 class TMervoFireTransition::TChainPainter {
@@ -220,21 +339,28 @@ class TMervoFireTransition::TChainPainter {
   class TBandLayer {
    public:
     TBandLayer(TMervoFireTransition& fire, const std::vector<TRegion::Span>& spans)
-        : fire_(fire), spans_(spans) {}
+        : fire_(fire), columns_(Lay{&fire, &spans}) {}
     const TBitmap& Result() const { return *fire_.FResultImage; }
-    void Band(int32_t x, int32_t y, uint8_t shade) {
-      TPixelChains<uint8_t>& chains = fire_.FShadeChains;
-      if (x < 0 || y < 0 || x >= chains.Width() || y >= chains.Height()) return;
-      const std::vector<uint32_t>& first = fire_.FRowSpans;
-      for (uint32_t s = first[size_t(y)]; s < first[size_t(y) + 1]; ++s) {
-        if (x >= spans_[s].x0 && x < spans_[s].x1) return;  // covered
-      }
-      chains.Lay(x, y, shade, TBandBlend{});
+    void BandColumn(int32_t x, int32_t from, int32_t to, int32_t top, int32_t t) {
+      columns_.Add(x, from, to, top, t);
     }
 
    private:
+    struct Lay {
+      TMervoFireTransition* fire;
+      const std::vector<TRegion::Span>* spans;
+      void operator()(int32_t x, int32_t y, uint8_t shade) const {
+        TPixelChains<uint8_t>& chains = fire->FShadeChains;
+        if (x < 0 || y < 0 || x >= chains.Width() || y >= chains.Height()) return;
+        const std::vector<uint32_t>& first = fire->FRowSpans;
+        for (uint32_t s = first[size_t(y)]; s < first[size_t(y) + 1]; ++s) {
+          if (x >= (*spans)[s].x0 && x < (*spans)[s].x1) return;  // covered
+        }
+        chains.Lay(x, y, shade, TBandBlend{});
+      }
+    };
     TMervoFireTransition& fire_;
-    const std::vector<TRegion::Span>& spans_;
+    TBandColumns<Lay> columns_;
   };
 
   // Lays the last frame's band, in order, wherever the spans (sorted by row, then column) do
@@ -242,7 +368,7 @@ class TMervoFireTransition::TChainPainter {
   void LayPendingBandOutside(const std::vector<TRegion::Span>& spans) {
     IndexRows(spans, fire_.FShadeChains.Height());
     TBandLayer layer(fire_, spans);
-    fire_.BurnBand(layer, fire_.FBandOutline);
+    fire_.BurnBand(layer, fire_.FBandOutline, 0, fire_.FShadeChains.Height());
     fire_.FBandPending = false;
   }
 

@@ -7,8 +7,9 @@
 #include "fire/fire_colors.h"
 #include "fire/fire_painters.h"
 #include "fire/fire_transition.h"
+#include "fire/frame_rows.h"
 #include "imaging/geometry.h"
-#include "platform/graphics/canvas.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -58,6 +59,7 @@ void TMervoFireTransition::RenderBurning(TBitmap&, TBitmap& new_image, TBitmap& 
                                          int32_t progress) {
   TFramePainter paint(*this, new_image, result);
   (this->*Burn)(paint, progress);
+  paint.EndFrame();
 }
 
 void TMervoFireTransition::RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
@@ -119,27 +121,33 @@ void TMervoFireTransition::StartChains(TChainBlend blend, int32_t w, int32_t h) 
 void TMervoFireTransition::ComposeChains(TChainBlend blend, TBitmap& old_image, TBitmap& new_image,
                                          TBitmap& result) {
   const int32_t h = result.Height();
+  result.SetPixelFormat(TPixelFormat::pf32bit);
   switch (blend) {
-    case TChainBlend::Stamp:
+    case TChainBlend::Stamp: {
       // The frame's own stamps are not in the chains: they are drawn over the composed frame.
-      FStampChains.Compose(old_image, new_image, result, 0, h, TStampBlend{});
-      for (const TPoint& at : FPendingStamps) FCastBmp->DrawAlpha(at.x, at.y, result);
+      FCastBmp->SetPixelFormat(TPixelFormat::pf32bit);  // as DrawAlpha sets it
+      framerows::ForEachRowRun(h, [&](int32_t first, int32_t last) {
+        FStampChains.Compose(old_image, new_image, result, first, last - first, TStampBlend{});
+        framerows::StampRows(*FCastBmp, FPendingStamps, result, first, last);
+      });
       break;
+    }
     case TChainBlend::Band: {
       // As the stamps: the frame's own band is drawn over the composed frame.
-      FShadeChains.Compose(old_image, new_image, result, 0, h, TBandBlend{});
-      TFramePainter frame(*this, new_image, result);
-      BurnBand(frame, FBandOutline);
+      framerows::ForEachRowRun(h, [&](int32_t first, int32_t last) {
+        FShadeChains.Compose(old_image, new_image, result, first, last - first, TBandBlend{});
+      });
+      DrawBand(result, FBandOutline);
       break;
     }
     case TChainBlend::Flame:
       // The frame's own flame is not in the chains: it is laid over each band of rows just
       // composed, as the run between stills does.
-      for (int32_t first = 0; first < h; first += kBandRows) {
-        FHeatChains.Compose(old_image, new_image, result, first, kBandRows,
+      framerows::ForEachRowRun(h, [&](int32_t first, int32_t last) {
+        FHeatChains.Compose(old_image, new_image, result, first, last - first,
                             TFlameBlend{FFlame.get()});
-        if (FHeatPending) FFlame->DrawOntoRows(result, first, kBandRows);
-      }
+        if (FHeatPending) FFlame->DrawOntoRows(result, first, last - first);
+      });
       break;
     case TChainBlend::None:
       break;
@@ -159,38 +167,35 @@ void TMervoFireTransition::ScaleOutline(const TBitmap& result, int32_t scale) {
 }
 
 void TMervoFireTransition::ClipDraw(TBitmap& result, TBitmap& image, const TRegion& region) {
-  TCanvas& canvas = result.Canvas();
-  canvas.SelectClipRegion(&region);
-  canvas.Draw(0, 0, image);
-  canvas.SelectClipRegion(nullptr);
+  framerows::ForEachRowRun(result.Height(), [&](int32_t first, int32_t last) {
+    framerows::CopySpans(region, image, result, first, last);
+  });
+  result.Changed();
 }
 
 void TMervoFireTransition::ClipDrawUnderFlame(TBitmap& result, TBitmap& image,
                                               const TRegion& region) {
   // The flame is blended into rows just drawn, while they are in the cache, rather than in a
   // second pass over the frame.
-  TCanvas& canvas = result.Canvas();
-  canvas.SelectClipRegion(&region);
-  for (int32_t first = 0; first < result.Height(); first += kBandRows) {
-    const TRect rows{0, first, image.Width(), std::min(first + kBandRows, image.Height())};
-    canvas.CopyRect(rows, image.Canvas(), rows);
-    FFlame->DrawOntoRows(result, first, kBandRows);
-  }
-  canvas.SelectClipRegion(nullptr);
+  result.SetPixelFormat(TPixelFormat::pf32bit);
+  framerows::ForEachRowRun(result.Height(), [&](int32_t first, int32_t last) {
+    framerows::CopySpans(region, image, result, first, last);
+    FFlame->DrawOntoRows(result, first, last - first);
+  });
+  result.Changed();
 }
 
 void TMervoFireTransition::SetPolygonClip(const TBitmap& result, const TPoint* points,
                                           size_t count) {
+  SetPolygonRows(FClip, result, points, count);
+}
+
+void TMervoFireTransition::SetPolygonRows(TRegion& region, const TBitmap& result,
+                                          const TPoint* points, size_t count) {
   // Rows outside the frame are not built, which keeps the outlines that reach far past the
   // frame cheap.
   const TRect rows{0, 0, result.Width(), result.Height()};
-  FClip.SetPolygon(points, count, &rows);
-}
-
-void TMervoFireTransition::ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points,
-                                           size_t count) {
-  SetPolygonClip(result, points, count);
-  ClipDraw(result, image, FClip);
+  region.SetPolygon(points, count, &rows);
 }
 
 // ---- 0 "Circle" ----
@@ -227,35 +232,61 @@ void TMervoFireTransition::BurnCenter(Paint& paint, int32_t progress) {
 }
 
 template <class Paint>
-void TMervoFireTransition::BurnBand(Paint& paint, const std::vector<TPoint>& outline) {
+int32_t TMervoFireTransition::BurnBand(Paint& paint, const std::vector<TPoint>& outline,
+                                       int32_t first_row, int32_t last_row) const {
   // The band's profile restarts every frame, so its jagged shape stays put while the outline
   // jitters.
-  FRingIndex = 0;
+  int32_t ring = 0;
   // The closing edge, from the last vertex back to the first, gets no band.
-  for (size_t i = 1; i < outline.size(); ++i) BurnEdge(paint, outline[i - 1], outline[i]);
+  for (size_t i = 1; i < outline.size(); ++i) {
+    BurnEdge(paint, outline[i - 1], outline[i], ring, first_row, last_row);
+  }
+  return ring;
 }
 
 template <class Paint>
-void TMervoFireTransition::BurnEdge(Paint& paint, const TPoint& a, const TPoint& b) {
+void TMervoFireTransition::BurnEdge(Paint& paint, const TPoint& a, const TPoint& b, int32_t& ring,
+                                    int32_t first_row, int32_t last_row) const {
   const TBitmap& result = paint.Result();
   if (FRingWidths.size() != size_t(kRingWidthCount)) return;  // the run prepared another kind
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   if (dx == 0) return;
   const TPoint& left = b.x > a.x ? a : b;
   const TPoint& right = b.x > a.x ? b : a;
-  const int32_t width = result.Width(), height = result.Height();
-  for (int32_t x = left.x; x < right.x; ++x) {
-    FRingIndex = (FRingIndex + 1) % kRingWidthCount;
-    const int32_t t = FRingWidths[size_t(FRingIndex)];
-    if (x < 0 || x >= width) continue;  // the profile still moves on
+  const int32_t width = result.Width();
+  const int32_t row_from = std::max(first_row, 0), row_to = std::min(last_row, result.Height());
+  // Columns left of the frame only move the profile on.
+  int32_t x = left.x;
+  if (x < 0) {
+    const int64_t skipped = std::min<int64_t>(right.x, 0) - int64_t(x);
+    ring = int32_t((ring + skipped) % kRingWidthCount);
+    x = int32_t(x + skipped);
+  }
+  for (; x < right.x; ++x) {
+    if (x >= width) {  // so do the columns right of it
+      ring = int32_t((ring + (int64_t(right.x) - x)) % kRingWidthCount);
+      break;
+    }
+    ring = (ring + 1) % kRingWidthCount;
+    const int32_t t = FRingWidths[size_t(ring)];
     const int32_t y = left.y + int32_t((int64_t(x - left.x) * dy) / dx);
     // Upward from the outline: black and opaque there, brighter and more transparent above.
     const int32_t top = y - t;
-    const int32_t from = std::min(y, height - 1), to = std::max(top, 0);
-    for (int32_t yy = from; yy >= to; --yy) {
-      paint.Band(x, yy, uint8_t(255 - ((yy - top) * 255) / t));
-    }
+    const int32_t from = std::min(y, row_to - 1), to = std::max(top, row_from);
+    if (from >= to) paint.BandColumn(x, from, to, top, t);
   }
+}
+
+void TMervoFireTransition::DrawBand(TBitmap& result, const std::vector<TPoint>& outline) {
+  if (result.PixelFormat() != TPixelFormat::pf32bit) return;  // as BlendPixel leaves it
+  // Each thread walks the whole outline and draws the band's pixels in its own rows, so every
+  // pixel still takes the band's blends in the outline's order.
+  rtl::ParallelFor(result.Height(), framerows::kMinThreadRows, [&](int32_t begin, int32_t end) {
+    TBandRows rows(result);
+    BurnBand(rows, outline, begin, end);
+  });
+  TBandRows none(result);
+  FRingIndex = BurnBand(none, outline, 0, 0);
 }
 
 // ---- 2 "Burning Center 2" ----
@@ -296,10 +327,10 @@ void TMervoFireTransition::RenderBurningPage(TBitmap& old_image, TBitmap& new_im
   // The cross-fade and the flame over it, a band of rows at a time: the flame is laid over each
   // band while the band is still in the cache, rather than in a second pass over the frame. The
   // flame does not read the frame, so its step may come first.
-  for (int32_t first = 0; first < result.Height(); first += kBandRows) {
-    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
-    FFlame->DrawOntoRows(result, first, kBandRows);
-  }
+  framerows::ForEachRowRun(result.Height(), [&](int32_t first, int32_t last) {
+    bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, last - first);
+    FFlame->DrawOntoRows(result, first, last - first);
+  });
   result.Changed();
 }
 
@@ -318,17 +349,16 @@ void TMervoFireTransition::MomentBurningPage(TBitmap& old_image, TBitmap& new_im
   bool only_cold_is_black = flame.LeavesPixel(0);
   for (int32_t heat = 1; heat < 256; ++heat)
     only_cold_is_black &= !flame.LeavesPixel(uint8_t(heat));
-  for (int32_t first = 0; first < h; first += kBandRows) {
-    const int32_t last = std::min(first + kBandRows, h);
+  framerows::ForEachRowRun(h, [&](int32_t first, int32_t last) {
     if (draw) {
-      bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, kBandRows);
+      bmp::CrossFadeRows(old_image, 0, 0, progress, new_image, result, first, last - first);
       for (int32_t y = first; y < last; ++y) {
         const uint32_t* old_row = old_image.Row32(y);
         const uint32_t* unburnt = &FUnburnt[size_t(y) * size_t(w)];
         uint32_t* out = result.Row32(y);
         for (int32_t x = 0; x < w; ++x) out[x] = (out[x] & 0x00FFFFFFu) | (old_row[x] & unburnt[x]);
       }
-      FFlame->DrawOntoRows(result, first, kBandRows);
+      FFlame->DrawOntoRows(result, first, last - first);
     }
     for (int32_t y = first; y < std::min(last, rows); ++y) {
       const uint8_t* heat = flame.Buffer()->ScanLine(y);
@@ -341,7 +371,7 @@ void TMervoFireTransition::MomentBurningPage(TBitmap& old_image, TBitmap& new_im
         }
       }
     }
-  }
+  });
   if (draw) result.Changed();
 }
 
@@ -465,8 +495,11 @@ void TMervoFireTransition::SeedRingPoint(const TRegion& holes, int32_t px, int32
 
 void TMervoFireTransition::RenderRotation(TBitmap& old_image, TBitmap& new_image, TBitmap& result,
                                           int32_t progress) {
-  bmp::DrawTo(new_image, 0, 0, result);
-  if (progress < 200) {
+  // A keyed new picture leaves the pixels of its key colour: drawn on its own, first.
+  const bool keyed = new_image.Transparent();
+  if (keyed) bmp::DrawTo(new_image, 0, 0, result);
+  const bool wedges = progress < 200;
+  if (wedges) {
     const int32_t w = old_image.Width(), h = old_image.Height();
     const int32_t cx = w / 2, cy = h / 2;
     const int32_t a = (progress * 230) >> 8;  // degrees, 0 .. 178
@@ -482,30 +515,43 @@ void TMervoFireTransition::RenderRotation(TBitmap& old_image, TBitmap& new_image
     for (const TPoint& o : kBarOffsets) {
       FFlame->Line(p1.x + o.x, p1.y + o.y, p2.x + o.x, p2.y + o.y, 255);
     }
-    // The old picture stays in the part of the upper half right of the bar and the part of the
-    // lower half left of it; both shrink as the bar turns clockwise.
+    // The old picture stays in the part of the upper half right of the bar (FClip) and the part
+    // of the lower half left of it (FHole); both shrink as the bar turns clockwise.
     const TPoint centre{cx, cy};
     if (a < 46) {
       const TPoint upper[5] = {p2, {0, 0}, {w, 0}, {w, cy}, centre};
-      ClipDrawPolygon(result, old_image, upper, 5);
+      SetPolygonRows(FClip, result, upper, 5);
     } else if (a < 136) {
       const TPoint upper[4] = {p2, {w, 0}, {w, cy}, centre};
-      ClipDrawPolygon(result, old_image, upper, 4);
+      SetPolygonRows(FClip, result, upper, 4);
     } else {
       const TPoint upper[3] = {p2, {w, cy}, centre};
-      ClipDrawPolygon(result, old_image, upper, 3);
+      SetPolygonRows(FClip, result, upper, 3);
     }
     if (a < 46) {
       const TPoint lower[5] = {p1, {w, h}, {0, h}, {0, cy}, centre};
-      ClipDrawPolygon(result, old_image, lower, 5);
+      SetPolygonRows(FHole, result, lower, 5);
     } else if (a < 136) {
       const TPoint lower[4] = {centre, p1, {0, h}, {0, cy}};
-      ClipDrawPolygon(result, old_image, lower, 4);
+      SetPolygonRows(FHole, result, lower, 4);
     } else {
       const TPoint lower[3] = {p1, {0, cy}, centre};
-      ClipDrawPolygon(result, old_image, lower, 3);
+      SetPolygonRows(FHole, result, lower, 3);
     }
   }
+  // The flame never reads the frame: its step may come before the pictures are drawn. Then the
+  // new picture, the old one in the two wedges and the flame, a band of rows at a time.
   FFlame->Step();
-  FFlame->DrawOnto(result);
+  for (TBitmap* image : {&old_image, &new_image, &result}) {
+    image->SetPixelFormat(TPixelFormat::pf32bit);
+  }
+  framerows::ForEachRowRun(result.Height(), [&](int32_t first, int32_t last) {
+    if (!keyed) framerows::CopyRows(new_image, result, first, last);
+    if (wedges) {
+      framerows::CopySpans(FClip, old_image, result, first, last);
+      framerows::CopySpans(FHole, old_image, result, first, last);
+    }
+    FFlame->DrawOntoRows(result, first, last - first);
+  });
+  result.Changed();
 }

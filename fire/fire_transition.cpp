@@ -34,7 +34,6 @@ void TMervoFireTransition::BeginTransition(const TSurface& snapshot, int32_t wid
   const TMervoFire& settings = Settings();
   // A member that is missing leaves the bitmap as the last run had it (empty at first).
   LoadCastBitmap(*this, settings.CastMemberName, "", *FCastBmp);
-  FNewImage->Canvas();  // made now rather than by the first frame that copies from it
   FHalfWidth = FCastBmp->Width() / 2;
   FHalfHeight = FCastBmp->Height() / 2;
   // Most kinds keep drawing on what the previous frame left: they start from the old picture.
@@ -52,6 +51,7 @@ void TMervoFireTransition::PrepareCircle(int32_t width, int32_t) {
   // keeps it round at a bounded cost; a tiny stamp is dotted along it.
   const int32_t spacing = FHalfWidth / 3;
   FillPoints(spacing > 0 ? width / spacing + 1 : width / 8 + 1, double((2 * width) / 3));
+  FStampCorners.reserve(size_t(FPointCount));
   WarmUpOutline(1);
 }
 
@@ -77,6 +77,10 @@ void TMervoFireTransition::PrepareRotation(int32_t width, int32_t height) {
   // Each of the two wedges holds at most one span per row, as the whole frame does.
   const TPoint frame[4] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
   WarmUpClip(frame, 4);
+  SetPolygonRows(FHole, *FResultImage, frame, 4);
+  // And room for the five corners a wedge may have.
+  FClip.Reserve(1, 5);
+  FHole.Reserve(1, 5);
 }
 
 void TMervoFireTransition::PrepareBurningPage2(int32_t width, int32_t height) {
@@ -89,8 +93,8 @@ void TMervoFireTransition::PrepareRealFire(int32_t width, int32_t height) {
   WarmUpHoles();
 }
 
-// ---- warm-up: the reused regions, and the canvas's copy of a clip, grow here to the largest
-// size the run will ask of them, so that the frames allocate nothing ----
+// ---- warm-up: the reused regions grow here to the largest size the run will ask of them, so
+// that the frames allocate nothing ----
 
 void TMervoFireTransition::WarmUpOutline(int32_t spans_per_row) {
   ScaleOutline(*FResultImage, 255);
@@ -116,8 +120,8 @@ void TMervoFireTransition::WarmUpZigzag(int32_t teeth, int32_t height) {
 
 void TMervoFireTransition::WarmUpClip(const TPoint* points, size_t count) {
   const TRect rows{0, 0, FResultImage->Width(), FResultImage->Height()};
+  FClip.Reserve(1, count);  // room for every edge, whichever of them a frame's rows cross
   FClip.SetPolygon(points, count, &rows);
-  SelectAndDropClip();
 }
 
 void TMervoFireTransition::WarmUpHoles() {
@@ -133,13 +137,6 @@ void TMervoFireTransition::WarmUpHoles() {
     FClip.Unite(FHole);
     FClip.Unite(FHole);
   }
-  SelectAndDropClip();
-}
-
-void TMervoFireTransition::SelectAndDropClip() {
-  TCanvas& canvas = FResultImage->Canvas();
-  canvas.SelectClipRegion(&FClip);
-  canvas.SelectClipRegion(nullptr);
 }
 
 void TMervoFireTransition::FillPoints(int32_t count, double radius) {

@@ -11,7 +11,9 @@
 //   6 "Rotation"          a burning bar turns about the centre and uncovers the new picture.
 // Kinds 2 to 6 draw a TFlame in the author's flame colours and advance it by one step per
 // frame, so the fire moves with the frame rate. Per-run tables are built in BeginTransition;
-// a frame allocates nothing once the regions have warmed up.
+// a frame allocates nothing once the regions have warmed up. The pixel work of a frame runs on
+// the engine's threads, each on bands of rows of its own (frame_rows.h); the seeds, the random
+// draws and the regions are made on the calling thread first.
 //
 // Kinds 0, 1, 2, 4 and 5 draw onto what their previous frame left. Each of their frames is
 // written once, against a painter (fire_painters.h): between stills the painter draws onto the
@@ -62,9 +64,6 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // Number of entries of the "BurningCenter" band profile.
   static constexpr int32_t kRingWidthCount = 1256;
   static constexpr int32_t kFireSpotCount = 10;
-  // Rows that the flame kinds draw and then lay the flame over while they are in the cache: a
-  // few rows of even a 4096-pixel-wide frame stay within the second-level cache.
-  static constexpr int32_t kBandRows = 8;
 
   // Read-only views of the per-run state, for tests.
   const TBmp& CastBitmap() const { return *FCastBmp; }
@@ -113,14 +112,13 @@ class TMervoFireTransition : public TMervoCustomTransition {
   void PrepareBurningPage2(int32_t width, int32_t height);
   void PrepareRealFire(int32_t width, int32_t height);
   void PrepareRotation(int32_t width, int32_t height);
-  // Grow the reused regions, and the canvas's copy of a clip, to the largest size the run will
-  // ask of them, so that the frames allocate nothing: the outline at full size with room for
-  // a number of spans per row, any polygon, the holes at their full size.
+  // Grow the reused regions to the largest size the run will ask of them, so that the frames
+  // allocate nothing: the outline at full size with room for a number of spans per row, any
+  // polygon, the holes at their full size.
   void WarmUpOutline(int32_t spans_per_row);
   void WarmUpClip(const TPoint* points, size_t count);
   void WarmUpZigzag(int32_t teeth, int32_t height);
   void WarmUpHoles();
-  void SelectAndDropClip();
   // FPointCount vertices on a circle of the radius, clockwise from the right.
   void FillPoints(int32_t count, double radius);
   void SetUpFlame(int32_t cooling, int32_t width, int32_t height);
@@ -161,17 +159,24 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // Draws `image` onto the result through the region.
   void ClipDraw(TBitmap& result, TBitmap& image, const TRegion& region);
   // ClipDraw, then the flame's grid blended over the result (its step already taken), both a
-  // band of kBandRows rows at a time.
+  // few rows at a time.
   void ClipDrawUnderFlame(TBitmap& result, TBitmap& image, const TRegion& region);
   // The rows of a whole-frame polygon clip: only the frame's rows are built.
   void SetPolygonClip(const TBitmap& result, const TPoint* points, size_t count);
-  // Draws `image` onto the result through the polygon of the points (alternate filling).
-  void ClipDrawPolygon(TBitmap& result, TBitmap& image, const TPoint* points, size_t count);
-  // The charred band along an outline, and of one of its edges.
+  // The same for any region.
+  void SetPolygonRows(TRegion& region, const TBitmap& result, const TPoint* points, size_t count);
+  // The charred band along an outline, and of one of its edges, in rows first_row ..
+  // last_row - 1 only; the painter's BandColumn(x, from, to, top, t) blends the shades of rows
+  // `from` down to `to` of column x. Returns where the band's profile ended.
   template <class Paint>
-  void BurnBand(Paint& paint, const std::vector<TPoint>& outline);
+  int32_t BurnBand(Paint& paint, const std::vector<TPoint>& outline, int32_t first_row,
+                   int32_t last_row) const;
   template <class Paint>
-  void BurnEdge(Paint& paint, const TPoint& a, const TPoint& b);
+  void BurnEdge(Paint& paint, const TPoint& a, const TPoint& b, int32_t& ring, int32_t first_row,
+                int32_t last_row) const;
+  // The band drawn onto the result on the engine's threads.
+  class TBandRows;
+  void DrawBand(TBitmap& result, const std::vector<TPoint>& outline);
   // Seeds the ring of one hole; `holes` is the union of all holes of this frame.
   void TraceFireRing(const TFireSpot& spot, const TRegion& holes);
   void PlotRingPoints(const TFireSpot& spot, const TRegion& holes, int32_t x, int32_t y);
@@ -191,7 +196,7 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // Reused by every frame.
   std::vector<TPoint> FOutline;  // the outline at this frame's scale
   TRegion FClip;                 // the polygon or holes a picture is drawn through
-  TRegion FHole;                 // one hole, before it joins FClip
+  TRegion FHole;                 // one hole, before it joins FClip; the second wedge
 
   // Between moving pictures only: the frame without its pixels, of the band's shades, of the
   // flame's heats (with runs of cold cells), or of the stamps' pixels.
@@ -207,6 +212,8 @@ class TMervoFireTransition : public TMervoCustomTransition {
   // The same for the stamps: the top-left corners of the last frame's, in order, and of this
   // frame's as it lays them.
   std::vector<TPoint> FPendingStamps;
+  // Between stills: the stamps of this frame, drawn together once the frame has laid them.
+  std::vector<TPoint> FStampCorners;
   std::vector<TPoint> FFrameStamps;
   // And for the band: the outline of the last frame's.
   std::vector<TPoint> FBandOutline;

@@ -1,14 +1,21 @@
 #include "fire/flame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fire/fire_colors.h"
 #include "platform/graphics/canvas.h"
 #include "platform/kit/resources.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -37,6 +44,33 @@ void BuildRamp(TColor start, TColor end, TFlamePalette& palette) {
     for (int32_t k = 0; k < 128; ++k) {
       palette[255 - k] |= TColor(s + (e - s) * k / 128) << shift;
       palette[127 - k] |= TColor(e + (0 - e) * k / 128) << shift;
+    }
+  }
+}
+
+// True when the n bytes are all 0; eight at a time.
+bool AllCold(const uint8_t* cells, int32_t n) {
+  uint64_t any = 0;
+  int32_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    uint64_t four[4];
+    std::memcpy(four, cells + i, sizeof four);
+    any |= four[0] | four[1] | four[2] | four[3];
+    if (any != 0) return false;
+  }
+  for (; i < n; ++i) any |= cells[i];
+  return any == 0;
+}
+
+// One row of Propagate: each heat less its texture sample shifted right by `shift`, stopping at
+// 0. The texture repeats across the row, one stretch of its width at a time.
+void CoolRow(const uint8_t* from, const uint8_t* noise, uint8_t* to, int32_t width,
+             int32_t noise_width, int32_t shift) {
+  for (int32_t x0 = 0; x0 < width; x0 += noise_width) {
+    const int32_t n = std::min(noise_width, width - x0);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t heat = from[x0 + i], cooling = uint8_t(noise[i] >> shift);
+      to[x0 + i] = heat > cooling ? uint8_t(heat - cooling) : 0;
     }
   }
 }
@@ -81,6 +115,10 @@ void TCustomFlame::Rebuild() {
   FRowSums.assign(size_t(FWidth), 0);
   FChainSums.assign(size_t(FWidth), 0);
   FChainCells.assign(size_t(FWidth), 0);
+  const int32_t strips = (FWidth - 2 + kSmoothStripColumns - 1) / kSmoothStripColumns;
+  FStrips.reset(new TSmoothStrip[size_t(std::max(strips, 0))]);
+  const int32_t chunks = (FHeight - 2 + kPropagateChunkRows - 1) / kPropagateChunkRows;
+  FCarryRows.assign(size_t(chunks) * 2 * size_t(FWidth), 0);
 }
 
 void TCustomFlame::SetStartColor(TColor color) {
@@ -111,6 +149,18 @@ void TCustomFlame::BuildBlendTable() {
     }
     FBlend[h] = {(colour & 0x00FF00FFu) * h, ((colour >> 8) & 0x00FF00FFu) * h, 255 - h,
                  0x00FFFFFFu};
+  }
+  // The same, a 16-bit value per byte of the pixel (blue, green, red, fourth byte).
+  for (uint32_t h = 0; h < 256; ++h) {
+    const TCellBlend& b = FBlend[h];
+    const uint32_t premultiplied[4] = {b.red_blue & 0xFFFF, b.fourth_green & 0xFFFF,
+                                       b.red_blue >> 16, b.fourth_green >> 16};
+    TWideBlend& wide = FWideBlend[h];
+    for (int i = 0; i < 4; ++i) {
+      wide.weight[i] = uint16_t(b.weight);
+      wide.colour[i] = uint16_t(premultiplied[i]);
+    }
+    wide.keep = b.keep;
   }
 }
 
@@ -144,47 +194,106 @@ void TCustomFlame::Smooth() {
   if (!HasGrid()) return;
   const int32_t w = FWidth, h = FHeight;
   for (int32_t y : {0, 1, h - 2, h - 1}) std::memset(FBuffer->ScanLine(y), 0, size_t(w));
-  for (int32_t y = 1; y <= h - 2; ++y) {
-    uint8_t* row = FBuffer->ScanLine(y);
-    row[0] = 0;
-    row[w - 1] = 0;
+  // The pass runs in place, left to right and top to bottom, so a cell needs the new values of
+  // its left neighbour and of the cell above, and the old values of the others. The inner
+  // columns are cut into strips and the rows into blocks; a tile (strip, block) is ready once
+  // its strip has done the block above and the strip to its left has done this block. The
+  // strip to its right then cannot have started the block, so the old right neighbours are
+  // still in place. Threads take whichever tile is ready, so one that is held up stalls only
+  // the tiles that wait for it. Every cell is computed by the same rule whatever the cut and
+  // the order, so the bytes never depend on them.
+  const int32_t strips = (w - 2 + kSmoothStripColumns - 1) / kSmoothStripColumns;
+  const int32_t blocks = (h - 2 + kSmoothBlockRows - 1) / kSmoothBlockRows;
+  for (int32_t i = 0; i < strips; ++i) {
+    FStrips[size_t(i)].done.store(0, std::memory_order_relaxed);
+    FStrips[size_t(i)].claimed.store(0, std::memory_order_relaxed);
   }
-  // In place, left to right and top to bottom: the left neighbour and the row above already
-  // hold their new values, the right neighbour and the row below their old ones; the cell's own
-  // value takes no part. With k(x) the sum of the three neighbours other than the left one the
-  // row is the chain c(x) = (c(x - 1) + k(x)) >> 2, computed exactly in four strands at once:
+  auto tile = [&](int32_t strip, int32_t block) {
+    const int32_t x0 = 1 + strip * kSmoothStripColumns;
+    const int32_t x1 = std::min(w - 1, x0 + kSmoothStripColumns);
+    const int32_t y0 = 1 + block * kSmoothBlockRows;
+    const int32_t y1 = std::min(h - 1, y0 + kSmoothBlockRows);
+    for (int32_t y = y0; y < y1; ++y) {
+      uint8_t* row = FBuffer->ScanLine(y);
+      // The first and last columns are cleared before they take part.
+      if (strip == 0) row[0] = 0;
+      if (strip == strips - 1) row[w - 1] = 0;
+      SmoothRowSpan(y, x0, x1);
+    }
+  };
+  rtl::ParallelFor(std::min(rtl::ThreadCount(), strips), 1, [&](int32_t, int32_t) {
+    for (int idle = 0;;) {
+      bool finished = true, worked = false;
+      for (int32_t i = 0; i < strips; ++i) {
+        TSmoothStrip& strip = FStrips[size_t(i)];
+        const int32_t block = strip.done.load(std::memory_order_acquire);
+        if (block == blocks) continue;
+        finished = false;
+        if (strip.claimed.load(std::memory_order_relaxed) != block) continue;  // being done
+        if (i > 0 && FStrips[size_t(i) - 1].done.load(std::memory_order_acquire) <= block) {
+          continue;  // the strip to the left has not done this block yet
+        }
+        int32_t expected = block;
+        if (!strip.claimed.compare_exchange_strong(expected, block + 1,
+                                                   std::memory_order_acq_rel)) {
+          continue;
+        }
+        tile(i, block);
+        strip.done.store(block + 1, std::memory_order_release);
+        worked = true;
+      }
+      if (finished) return;
+      if (worked) {
+        idle = 0;
+      } else if (++idle > 64) {
+        std::this_thread::yield();
+      }
+    }
+  });
+}
+
+void TCustomFlame::SmoothRowSpan(int32_t y, int32_t x0, int32_t x1) {
+  // With k(x) the sum of the three neighbours other than the left one the row is the chain
+  // c(x) = (c(x - 1) + k(x)) >> 2, computed exactly in four strands at once:
   //   c(x) = (c(x - 4) + k(x - 3) + 4 k(x - 2) + 16 k(x - 1) + 64 k(x)) >> 8,
   // since shifting by 2 four times is shifting by 8, and a whole number added before an inner
   // shift is four times that number added before the next. The sums fill rows of 16-bit values
   // in loops the compiler vectorises; the chain then moves four cells per step, their 16-bit
   // values side by side in one 64-bit word (no value reaches 65536, so none spills into its
-  // neighbour).
+  // neighbour). The scratch rows are indexed by column: a strip touches only its own columns.
+  uint8_t* row = FBuffer->ScanLine(y);
+  const uint8_t* up = FBuffer->ScanLine(y - 1);
+  const uint8_t* down = FBuffer->ScanLine(y + 1);
+  // Where the row, its neighbours on either end and the rows above and below are all cold, the
+  // chain stays 0: the row is left as it is.
+  if (AllCold(row + x0 - 1, x1 - x0 + 2) && AllCold(up + x0, x1 - x0) &&
+      AllCold(down + x0, x1 - x0)) {
+    return;
+  }
   uint16_t* k = FRowSums.data();
   uint16_t* m = FChainSums.data();
   uint16_t* c = FChainCells.data();
-  const int32_t last = w - 2;  // the last cell of the chain; w >= 10, so last >= 8
-  for (int32_t y = 1; y <= h - 2; ++y) {
-    uint8_t* row = FBuffer->ScanLine(y);
-    const uint8_t* up = FBuffer->ScanLine(y - 1);
-    const uint8_t* down = FBuffer->ScanLine(y + 1);
-    for (int32_t x = 1; x <= last; ++x) k[x] = uint16_t(row[x + 1] + up[x] + down[x]);
-    for (int32_t x = 5; x <= last; ++x) {
-      m[x] = uint16_t(k[x - 3] + 4 * k[x - 2] + 16 * k[x - 1] + 64 * k[x]);
-    }
-    c[0] = row[0];
-    for (int32_t x = 1; x <= 4; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
-    int32_t x = 5;
+  for (int32_t x = x0; x < x1; ++x) k[x] = uint16_t(row[x + 1] + up[x] + down[x]);
+  for (int32_t x = x0 + 4; x < x1; ++x) {
+    m[x] = uint16_t(k[x - 3] + 4 * k[x - 2] + 16 * k[x - 1] + 64 * k[x]);
+  }
+  // The chain starts from the left neighbour's new value, in the row itself.
+  const int32_t plain_end = std::min(x0 + 4, x1);
+  uint32_t previous = row[x0 - 1];
+  for (int32_t x = x0; x < plain_end; ++x) c[x] = uint16_t(previous = (previous + k[x]) >> 2);
+  int32_t x = plain_end;
+  if (x + 3 < x1) {
     uint64_t strands;
-    std::memcpy(&strands, c + 1, sizeof strands);
-    for (; x + 3 <= last; x += 4) {
+    std::memcpy(&strands, c + x - 4, sizeof strands);
+    for (; x + 3 < x1; x += 4) {
       uint64_t sums;
       std::memcpy(&sums, m + x, sizeof sums);
       strands = ((strands + sums) >> 8) & 0x00FF00FF00FF00FFull;
       std::memcpy(c + x, &strands, sizeof strands);
     }
-    for (; x <= last; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
-    for (int32_t i = 1; i <= last; ++i) row[i] = uint8_t(c[i]);
   }
+  for (; x < x1; ++x) c[x] = uint16_t((c[x - 1] + k[x]) >> 2);
+  for (int32_t i = x0; i < x1; ++i) row[i] = uint8_t(c[i]);
 }
 
 void TCustomFlame::Propagate() {
@@ -192,17 +301,33 @@ void TCustomFlame::Propagate() {
   const int32_t noise_width = FNoise->Width(), noise_height = FNoise->Height();
   const int32_t shift = FCooling;
   FNoiseRow = (FNoiseRow + 1) % noise_height;
-  for (int32_t y = 2; y < FHeight; ++y) {
-    const uint8_t* noise = FNoise->ScanLine((y + FNoiseRow) % noise_height);
-    const uint8_t* from = FBuffer->ScanLine(y);
-    uint8_t* to = FBuffer->ScanLine(y - 2);
-    // The texture repeats across the row: one stretch of its width at a time.
-    for (int32_t x0 = 0; x0 < FWidth; x0 += noise_width) {
-      const int32_t n = std::min(noise_width, FWidth - x0);
-      for (int32_t i = 0; i < n; ++i) {
-        const uint8_t heat = from[x0 + i], cooling = uint8_t(noise[i] >> shift);
-        to[x0 + i] = heat > cooling ? uint8_t(heat - cooling) : 0;
+  // Row y moves to row y - 2 in place. On several threads the rows written are cut into chunks
+  // of a fixed size; a chunk's first two rows are still to be read by the chunk above it, so
+  // they are written to the chunk's carry rows and copied into place once every chunk is done.
+  const int32_t outputs = FHeight - 2;
+  const int32_t chunks = (outputs + kPropagateChunkRows - 1) / kPropagateChunkRows;
+  const int32_t width = FWidth;
+  const int32_t noise_row = FNoiseRow;
+  auto cool_row = [this, width, noise_width, noise_height, noise_row, shift](int32_t y,
+                                                                             uint8_t* to) {
+    CoolRow(FBuffer->ScanLine(y), FNoise->ScanLine((y + noise_row) % noise_height), to, width,
+            noise_width, shift);
+  };
+  rtl::ParallelFor(chunks, 1, [&](int32_t begin, int32_t end) {
+    for (int32_t chunk = begin; chunk < end; ++chunk) {
+      const int32_t first = chunk * kPropagateChunkRows;
+      const int32_t last = std::min(outputs, first + kPropagateChunkRows);
+      for (int32_t r = first; r < last; ++r) {
+        const bool carried = chunk > 0 && r < first + 2;
+        uint8_t* to = carried ? CarryRow(chunk, r - first) : FBuffer->ScanLine(r);
+        cool_row(r + 2, to);
       }
+    }
+  });
+  for (int32_t chunk = 1; chunk < chunks; ++chunk) {
+    const int32_t first = chunk * kPropagateChunkRows;
+    for (int32_t r = first; r < std::min(outputs, first + 2); ++r) {
+      std::memcpy(FBuffer->ScanLine(r), CarryRow(chunk, r - first), size_t(width));
     }
   }
 }
@@ -222,19 +347,54 @@ void TCustomFlame::DrawOntoRows(TBitmap& dest, int32_t first, int32_t count) {
   // BlendPixel works on two channels at a time in 16-bit halves of a 32-bit value: red and
   // blue, then the fourth byte and green. No half can carry into the next, since
   // colour * h + pixel * (255 - h) and pixel * 256 stay below 65536.
-  auto blend = [this](uint32_t& pixel, uint8_t heat) { pixel = BlendPixel(pixel, heat); };
-  for (int32_t y = from; y < to; ++y) {
-    const uint8_t* heat = FBuffer->ScanLine(y);
-    uint32_t* pixels = dest.Row32(y);
-    int32_t x = 0;
-    for (; x + 8 <= cols; x += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, heat + x, sizeof eight);
-      if (cold_is_clear && eight == 0) continue;
-      for (int32_t k = 0; k < 8; ++k) blend(pixels[x + k], heat[x + k]);
+  rtl::ParallelFor(to - from, kDrawBandRows, [&](int32_t begin, int32_t end) {
+    for (int32_t y = from + begin; y < from + end; ++y) {
+      DrawRow(FBuffer->ScanLine(y), dest.Row32(y), cols, cold_is_clear);
     }
-    for (; x < cols; ++x) blend(pixels[x], heat[x]);
+  });
+}
+
+#if defined(__SSE2__)
+inline void TCustomFlame::DrawFour(const uint8_t* heat, uint32_t* pixels) const {
+  // BlendPixel's arithmetic on four pixels, a byte to each 16-bit lane: pixel * weight plus the
+  // premultiplied colour stays below 65536, so no lane carries into the next.
+  const TWideBlend& b0 = FWideBlend[heat[0]];
+  const TWideBlend& b1 = FWideBlend[heat[1]];
+  const TWideBlend& b2 = FWideBlend[heat[2]];
+  const TWideBlend& b3 = FWideBlend[heat[3]];
+  auto lanes = [](const uint16_t* a, const uint16_t* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+  __m128i lo = _mm_unpacklo_epi8(four, zero), hi = _mm_unpackhi_epi8(four, zero);
+  lo = _mm_mullo_epi16(lo, lanes(b0.weight, b1.weight));
+  hi = _mm_mullo_epi16(hi, lanes(b2.weight, b3.weight));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, lanes(b0.colour, b1.colour)), 8);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, lanes(b2.colour, b3.colour)), 8);
+  const __m128i keep =
+      _mm_setr_epi32(int32_t(b0.keep), int32_t(b1.keep), int32_t(b2.keep), int32_t(b3.keep));
+  const __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), keep);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out);
+}
+#endif
+
+void TCustomFlame::DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols,
+                           bool cold_is_clear) const {
+  int32_t x = 0;
+  for (; x + 8 <= cols; x += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, heat + x, sizeof eight);
+    if (cold_is_clear && eight == 0) continue;
+#if defined(__SSE2__)
+    DrawFour(heat + x, pixels + x);
+    DrawFour(heat + x + 4, pixels + x + 4);
+#else
+    for (int32_t k = 0; k < 8; ++k) pixels[x + k] = BlendPixel(pixels[x + k], heat[x + k]);
+#endif
   }
+  for (; x < cols; ++x) pixels[x] = BlendPixel(pixels[x], heat[x]);
 }
 
 void TCustomFlame::PlotCell(int64_t x, int64_t y, uint8_t v) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +127,14 @@ class TCustomFlame {
     uint32_t keep;
   };
 
+  // The cut of the passes into work for the engine's threads (none of it changes a byte):
+  // Smooth's tiles of a strip of columns by a block of rows, Propagate's chunks of rows,
+  // DrawOnto's bands.
+  static constexpr int32_t kSmoothStripColumns = 256;
+  static constexpr int32_t kSmoothBlockRows = 16;
+  static constexpr int32_t kPropagateChunkRows = 32;
+  static constexpr int32_t kDrawBandRows = 16;
+
   void Rebuild();
   void BuildPalette();
   void BuildBlendTable();
@@ -133,6 +142,15 @@ class TCustomFlame {
   uint8_t SeedHeat();
   bool HasGrid() const { return FBuffer && !FBuffer->Empty(); }
   void PlotCell(int64_t x, int64_t y, uint8_t v);
+  // One row of DrawOnto, and four of its pixels at once.
+  void DrawRow(const uint8_t* heat, uint32_t* pixels, int32_t cols, bool cold_is_clear) const;
+  void DrawFour(const uint8_t* heat, uint32_t* pixels) const;
+  // Smooth of columns x0 .. x1 - 1 of row y (inner columns only), its left neighbour done.
+  void SmoothRowSpan(int32_t y, int32_t x0, int32_t x1);
+  // Propagate's stand-in for row `row` (0 or 1) of a chunk.
+  uint8_t* CarryRow(int32_t chunk, int32_t row) {
+    return &FCarryRows[(size_t(chunk) * 2 + size_t(row)) * size_t(FWidth)];
+  }
   // Fills the columns L + R - x .. L + R + x of rows B - R - y and B - R + y of the disc.
   void SeedCircleSpan(int32_t left, int32_t radius, int32_t bottom, int32_t x, int32_t y);
 
@@ -155,11 +173,26 @@ class TCustomFlame {
   uint8_t FSide = 0;
 
   std::array<TCellBlend, 256> FBlend{};
+  // FBlend with a 16-bit value per byte of the pixel, for blending four pixels at once.
+  struct alignas(8) TWideBlend {
+    uint16_t weight[4];
+    uint16_t colour[4];
+    uint32_t keep;
+  };
+  std::array<TWideBlend, 256> FWideBlend{};
   // Smooth's per-row scratch, one entry per column: the neighbour sums, the sums of four of
   // them, and the new cells.
   std::vector<uint16_t> FRowSums;
   std::vector<uint16_t> FChainSums;
   std::vector<uint16_t> FChainCells;
+  // Smooth's strips of columns: how many blocks of rows each has done, and has been taken on.
+  struct alignas(64) TSmoothStrip {
+    std::atomic<int32_t> done{0};
+    std::atomic<int32_t> claimed{0};
+  };
+  std::unique_ptr<TSmoothStrip[]> FStrips;
+  // Propagate's carry rows, two per chunk.
+  std::vector<uint8_t> FCarryRows;
 };
 
 // The flame the renderer creates; TCustomFlame carries everything.

@@ -43,17 +43,31 @@ void TRegion::SetPolygon(const TPoint* points, size_t count, const TRect* rows) 
   constexpr int64_t kRowLimit = int64_t(1) << 28;
   top = std::max(top, -kRowLimit);
   bottom = std::min(bottom, kRowLimit);
+  // The edges that are not horizontal, by their upper end; each row takes the crossings of
+  // the edges that span it (an active list that edges join at their upper end and leave at
+  // their lower one), so a row costs its own edges rather than all of them.
+  edges_.clear();
+  for (size_t i = 0; i < count; ++i) {
+    const TPoint& a = points[i];
+    const TPoint& b = points[(i + 1) % count];
+    if (a.y == b.y) continue;
+    edges_.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
+  }
+  std::sort(edges_.begin(), edges_.end(),
+            [](const Edge& e, const Edge& f) { return e.lo.y < f.lo.y; });
+  active_.clear();
+  size_t next = 0;
   for (int64_t y = top; y < bottom; ++y) {
+    while (next < edges_.size() && edges_[next].lo.y <= y) active_.push_back(next++);
     crossings_.clear();
-    for (size_t i = 0; i < count; ++i) {
-      const TPoint& a = points[i];
-      const TPoint& b = points[(i + 1) % count];
-      if (a.y == b.y) continue;
-      const TPoint& lo = a.y < b.y ? a : b;
-      const TPoint& hi = a.y < b.y ? b : a;
-      if (y < lo.y || y >= hi.y) continue;  // the centre line y + 0.5 lies in [lo.y, hi.y)
-      crossings_.push_back(FirstColumnRightOf(lo.x, lo.y, hi.x, hi.y, y));
+    size_t kept = 0;
+    for (size_t k = 0; k < active_.size(); ++k) {
+      const Edge& e = edges_[active_[k]];
+      if (y >= e.hi.y) continue;  // the centre line y + 0.5 lies in [lo.y, hi.y)
+      active_[kept++] = active_[k];
+      crossings_.push_back(FirstColumnRightOf(e.lo.x, e.lo.y, e.hi.x, e.hi.y, y));
     }
+    active_.resize(kept);
     std::sort(crossings_.begin(), crossings_.end());
     for (size_t k = 0; k + 1 < crossings_.size(); k += 2) {
       const int64_t x0 = crossings_[k], x1 = crossings_[k + 1];

@@ -36,6 +36,8 @@ class TRegion {
   void Reserve(size_t rows, size_t points) {
     spans_.reserve(rows * std::max<size_t>(1, points / 2));
     crossings_.reserve(points);
+    edges_.reserve(points);
+    active_.reserve(points);
   }
   bool Empty() const { return spans_.empty(); }
 
@@ -62,7 +64,12 @@ class TRegion {
   const std::vector<Span>& Spans() const { return spans_; }
 
  private:
+  struct Edge {
+    TPoint lo, hi;  // lo.y < hi.y
+  };
   std::vector<Span> spans_;
+  std::vector<Edge> edges_;     // SetPolygon's edges, by their upper end
+  std::vector<size_t> active_;  // and those that span the row at hand
   std::vector<Span> scratch_;
   std::vector<int64_t> crossings_;
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "tests/fire/fire_test_support.h"
 #include "tests/support/allocation_counter.h"
@@ -271,6 +272,61 @@ TEST(FireMoments, ColdCellsThatBlendEveryFrameKeepTheListsShort) {
       longest = std::max(longest, run->transition.HeatChains().LongestList());
     }
     EXPECT_LT(longest, c.Steps() * 3 / 4) << setting.name;  // one blend a frame without the runs
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every frame of one run between two stills, and of one run between moving pictures, with the
+// engine on the given number of threads.
+struct RunFrames {
+  std::vector<Picture> stills, moments;
+};
+
+RunFrames FramesOnThreads(const Setting& setting, int32_t w, int32_t h, int32_t threads) {
+  rtl::SetThreadCount(threads);
+  MomentCase c(setting, w, h, ShortRun());
+  RunFrames frames;
+  rtl::SetRandSeed(kSeed);
+  firetest::Stage stage(MomentPicture(w, h, 1), MomentPicture(w, h, 2));
+  stage.movie.AddBitmap(1, 1, "drop", RoundStamp(setting.stamp > 0 ? setting.stamp : 24));
+  stage.asset.Mode = setting.mode;
+  stage.asset.Direction = setting.direction;
+  stage.asset.StartColor = setting.start;
+  stage.asset.EndColor = setting.end;
+  stage.asset.CastMemberName = setting.stamp > 0 ? "drop" : "";
+  stage.Begin();
+  for (int32_t progress : ShortRun()) frames.stills.push_back(stage.Frame(progress));
+  stage.End();
+  const auto run = c.StartRun();
+  for (size_t k = 0; k < c.Steps(); ++k) frames.moments.push_back(c.StepTo(*run, k));
+  rtl::SetThreadCount(1);
+  return frames;
+}
+
+TEST(FireOnThreads, EveryKindGivesTheSameFramesOnAnyNumberOfThreads) {
+  // Wide enough for the flame's smoothing to run in several strips, tall enough for the rows to
+  // be shared out among all seven threads; odd sizes leave short last bands. The outlines, the
+  // band of "BurningCenter" and the stamps cross the bands' borders.
+  struct Size {
+    int32_t w, h;
+  };
+  for (const Setting& setting : kSettings) {
+    for (const Size size : {Size{1283, 151}, Size{331, 45}}) {
+      SCOPED_TRACE(std::string(setting.name) + " at " + std::to_string(size.w) + "x" +
+                   std::to_string(size.h));
+      const RunFrames one = FramesOnThreads(setting, size.w, size.h, 1);
+      for (int32_t threads : {2, 7}) {
+        const RunFrames many = FramesOnThreads(setting, size.w, size.h, threads);
+        for (size_t k = 0; k < one.stills.size(); ++k) {
+          EXPECT_SAME_PICTURE(many.stills[k], one.stills[k]) << threads << " threads, step " << k;
+          EXPECT_SAME_PICTURE(many.moments[k], one.moments[k])
+              << threads << " threads, moment step " << k;
+        }
+      }
+    }
   }
 }
 

@@ -2,10 +2,12 @@
 // the seed generators, on small grids whose every cell is worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
 #include "fire/fire_colors.h"
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "tests/fire/fire_test_support.h"
 
@@ -178,6 +180,60 @@ TEST(FlameSmooth, EveryWidthMatchesThePlainRule) {
   }
 }
 
+// Moving every row two up, each cell cooled by the texture sample of its old row, by one plain
+// loop: what Propagate does after it has advanced the texture's row.
+void PropagateByTheRule(Grid& g, const TBitmap& noise, int32_t noise_row, int32_t cooling) {
+  for (size_t y = 2; y < g.size(); ++y) {
+    const uint8_t* n = noise.ScanLine(int32_t((y + size_t(noise_row)) % size_t(noise.Height())));
+    for (size_t x = 0; x < g[y].size(); ++x) {
+      g[y - 2][x] = std::max(0, g[y][x] - (n[x % size_t(noise.Width())] >> cooling));
+    }
+  }
+}
+
+// A grid of random heats, the same for every thread count.
+void FillRandomly(TFlame& flame, uint32_t seed) {
+  rtl::SetRandSeed(seed);
+  for (int32_t y = 0; y < flame.Height(); ++y) {
+    for (int32_t x = 0; x < flame.Width(); ++x) SetCell(flame, x, y, uint8_t(rtl::Random(256)));
+  }
+}
+
+TEST(FlameOnThreads, SmoothPropagateAndStepFollowThePlainRulesOnAnyNumberOfThreads) {
+  // Wide grids cut Smooth into several strips of columns, tall ones Propagate into several
+  // chunks of rows; the odd sizes leave a short last strip and chunk.
+  struct Size {
+    int32_t w, h;
+  };
+  for (const Size size : {Size{2001, 41}, Size{333, 203}, Size{75, 9}}) {
+    for (int32_t threads : {1, 2, 7}) {
+      rtl::SetThreadCount(threads);
+      TFlame flame;  // the library's own texture
+      flame.SetWidth(size.w);
+      flame.SetHeight(size.h);
+      flame.SetCooling(1);
+      FillRandomly(flame, 77);
+      Grid want = Cells(flame);
+      SmoothByTheRule(want);
+      flame.Smooth();
+      ASSERT_EQ(Cells(flame), want) << size.w << "x" << size.h << " on " << threads;
+      const int32_t noise_row = (flame.NoiseRow() + 1) % flame.Noise().Height();
+      PropagateByTheRule(want, flame.Noise(), noise_row, 1);
+      flame.Propagate();
+      ASSERT_EQ(Cells(flame), want) << size.w << "x" << size.h << " on " << threads;
+      // A step without seeds is the two passes one after the other, however it runs them.
+      flame.SetMode(0);
+      FillRandomly(flame, 78);
+      want = Cells(flame);
+      SmoothByTheRule(want);
+      PropagateByTheRule(want, flame.Noise(), (flame.NoiseRow() + 1) % flame.Noise().Height(), 1);
+      flame.Step();
+      ASSERT_EQ(Cells(flame), want) << size.w << "x" << size.h << " step on " << threads;
+    }
+  }
+  rtl::SetThreadCount(1);
+}
+
 TEST(FlameSmooth, HeatOnTheBordersIsClearedBeforeItSpreads) {
   auto flame = ColdNoiseFlame(12, 8);
   for (int32_t x = 0; x < 12; ++x) {
@@ -261,31 +317,37 @@ TEST(FlameDrawOnto, HandWorkedPixels) {
 }
 
 TEST(FlameDrawOnto, EveryHeatOverAPatternMatchesThePlainFormula) {
-  for (TColor start : {TColor(0), RGB(255, 40, 0)}) {
-    auto flame = ColdNoiseFlame(300, 6);
-    flame->SetStartColor(start);
-    flame->SetEndColor(start ? RGB(0, 0, 90) : 0);
-    for (int32_t y = 0; y < 6; ++y) {
-      for (int32_t x = 0; x < 300; ++x) {
-        // Runs of cold cells between the heats, so both the skipping and the blending are used.
-        const int32_t v = (x / 9) % 3 == 0 ? 0 : (x * 7 + y * 31) % 256;
-        SetCell(*flame, x, y, uint8_t(v));
+  // Tall enough for the rows to be shared out among several threads.
+  for (int32_t threads : {1, 2, 7}) {
+    rtl::SetThreadCount(threads);
+    for (TColor start : {TColor(0), RGB(255, 40, 0)}) {
+      auto flame = ColdNoiseFlame(300, 70);
+      flame->SetStartColor(start);
+      flame->SetEndColor(start ? RGB(0, 0, 90) : 0);
+      for (int32_t y = 0; y < 70; ++y) {
+        for (int32_t x = 0; x < 300; ++x) {
+          // Runs of cold cells between the heats, so both the skipping and the blending are used.
+          const int32_t v = (x / 9) % 3 == 0 ? 0 : (x * 7 + y * 31) % 256;
+          SetCell(*flame, x, y, uint8_t(v));
+        }
       }
-    }
-    testhost::Picture picture = testhost::Pattern(301, 5, 7);  // one column wider, one row lower
-    TBitmap dest;
-    testhost::ToBitmap(picture, dest);
-    flame->DrawOnto(dest);
-    for (int32_t y = 0; y < 5; ++y) {
-      for (int32_t x = 0; x < 301; ++x) {
-        const uint32_t want =
-            x < 300 ? BlendedPixel(picture.At(x, y), flame->Palette()[flame->Cell(x, y)],
-                                   flame->Cell(x, y))
-                    : picture.At(x, y);
-        ASSERT_EQ(dest.Row32(y)[x], want) << x << "," << y << " start " << start;
+      testhost::Picture picture = testhost::Pattern(301, 69, 7);  // a column wider, a row lower
+      TBitmap dest;
+      testhost::ToBitmap(picture, dest);
+      flame->DrawOnto(dest);
+      for (int32_t y = 0; y < 69; ++y) {
+        for (int32_t x = 0; x < 301; ++x) {
+          const uint32_t want =
+              x < 300 ? BlendedPixel(picture.At(x, y), flame->Palette()[flame->Cell(x, y)],
+                                     flame->Cell(x, y))
+                      : picture.At(x, y);
+          ASSERT_EQ(dest.Row32(y)[x], want)
+              << x << "," << y << " start " << start << " on " << threads;
+        }
       }
     }
   }
+  rtl::SetThreadCount(1);
 }
 
 TEST(FlameDrawOnto, RowsInBandsMatchTheWholeDraw) {

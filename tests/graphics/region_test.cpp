@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +27,47 @@ TEST(Region, PolygonCoversPixelsWhoseCentreIsInside) {
   EXPECT_EQ(Picture(r, 5, 5),
             (std::vector<std::string>{"###..", "##...", "#....", ".....", "....."}));
   EXPECT_EQ(r.Bounds(), (TRect{0, 0, 3, 3}));
+}
+
+// The coverage rule pixel by pixel: the centre (x + 0.5, y + 0.5) is inside when an odd number of
+// edges spanning the centre line ([top, bottom) of the edge) cross it at or left of the centre.
+bool InsideByTheRule(const std::vector<TPoint>& points, int x, int y) {
+  bool inside = false;
+  for (size_t i = 0; i < points.size(); ++i) {
+    TPoint lo = points[i], hi = points[(i + 1) % points.size()];
+    if (lo.y == hi.y) continue;
+    if (lo.y > hi.y) std::swap(lo, hi);
+    if (y < lo.y || y >= hi.y) continue;
+    // crossing = lo.x + (y + 0.5 - lo.y) (hi.x - lo.x) / d <= x + 0.5, times 2d (d > 0).
+    const int64_t d = hi.y - lo.y;
+    if (2 * d * lo.x + (2 * int64_t(y) + 1 - 2 * lo.y) * (hi.x - lo.x) <=
+        (2 * int64_t(x) + 1) * d) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
+TEST(Region, RandomPolygonsFollowTheCoverageRule) {
+  // Many edges, crossing themselves, some horizontal, some reaching past the picture on every
+  // side; with and without a row limit.
+  std::mt19937 random(7);
+  for (int n = 0; n < 200; ++n) {
+    std::vector<TPoint> points(3 + random() % 40);
+    for (TPoint& p : points) p = {int32_t(random() % 50) - 5, int32_t(random() % 40) - 5};
+    if (n % 3 == 0) points[1].y = points[0].y;  // a horizontal edge
+    TRegion whole, limited;
+    whole.SetPolygon(points);
+    const TRect rows{0, 7, 40, 21};
+    limited.SetPolygon(points, &rows);
+    for (int y = -6; y < 36; ++y) {
+      for (int x = -6; x < 46; ++x) {
+        const bool inside = InsideByTheRule(points, x, y);
+        ASSERT_EQ(whole.Contains(x, y), inside) << n << ": " << x << "," << y;
+        ASSERT_EQ(limited.Contains(x, y), inside && y >= 7 && y < 21) << n << ": " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(Region, NeighbouringPolygonsShareNoPixelAndLeaveNoGap) {
