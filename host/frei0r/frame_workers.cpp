@@ -1,0 +1,116 @@
+#include "host/frei0r/frame_workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace host::frei0r {
+namespace {
+
+// A band is at least this many pixels (1 MB): below it, waking a thread costs more than the work.
+constexpr size_t kPixelsPerBand = size_t(1) << 18;
+
+class Workers {
+ public:
+  ~Workers() { Resize(1); }
+
+  void Resize(int count) {
+    count = std::max(count, 1);
+    if (count == threads_) return;
+    Stop();
+    threads_ = count;
+    // A new thread waits for the next job: the ones handed out before it are not its own.
+    for (int i = 1; i < count; ++i)
+      workers_.emplace_back([this, seen = generation_] { Work(seen); });
+  }
+
+  void Run(size_t count, PixelBandBody body, void* context) {
+    const size_t bands = std::min(size_t(threads_), std::max<size_t>(1, count / kPixelsPerBand));
+    if (bands <= 1) {
+      if (count > 0) body(context, 0, count);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      body_ = body;
+      context_ = context;
+      count_ = count;
+      bands_ = bands;
+      next_ = 0;
+      pending_ = workers_.size();
+      ++generation_;
+    }
+    wake_.notify_all();
+    TakeBands();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  void TakeBands() {
+    for (size_t band; (band = next_.fetch_add(1)) < bands_;) {
+      body_(context_, count_ * band / bands_, count_ * (band + 1) / bands_);
+    }
+  }
+
+  void Work(uint64_t seen) {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+      }
+      TakeBands();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --pending_;
+      }
+      done_.notify_one();
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    stopping_ = false;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::thread> workers_;
+  PixelBandBody body_ = nullptr;
+  void* context_ = nullptr;
+  size_t count_ = 0, bands_ = 0;
+  std::atomic<size_t> next_{0};
+  size_t pending_ = 0;
+  uint64_t generation_ = 0;
+  int threads_ = 1;
+  bool stopping_ = false;
+};
+
+Workers& TheWorkers() {
+  static Workers workers;
+  return workers;
+}
+
+}  // namespace
+
+void SetFrameThreads(int count) {
+  TheWorkers().Resize(count);
+}
+
+void RunPixelBands(size_t count, PixelBandBody body, void* context) {
+  TheWorkers().Run(count, body, context);
+}
+
+}  // namespace host::frei0r
