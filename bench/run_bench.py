@@ -145,22 +145,25 @@ def threads_table(rows):
 
 
 def replay_table(rows):
-    """Per kind: the wall time of the replay to the last frame on each thread count."""
+    """Per kind: the wall time of the replay to the last frame and of one frame played forward,
+    on each thread count, with the speed-up against one thread."""
     table, labels = {}, {}
     for r in rows:
+        what = "replay" if r["name"].startswith("BM_ReplayToTheLastFrame") else "forward"
         kind, threads = (int(v) for v in re.search(r"kind:(\d+)/threads:(\d+)", r["name"]).groups())
-        table[(kind, threads)] = r["real_time"]
+        table[(what, kind, threads)] = r["real_time"] if what == "replay" else r["ms_per_frame"]
         labels[kind] = r.get("label", "").split(", 60 steps")[0]
-    head = "| mixer | 1 thread ms |" + "".join(f" {n} threads ms | speed-up |"
-                                              for n in THREAD_COUNTS[1:])
-    lines = [head, "|---|" + "---:|" * (1 + 2 * (len(THREAD_COUNTS) - 1))]
+    head = "| mixer | call |" + "".join(f" {n} thread{'s' if n > 1 else ''} ms |" +
+                                        (" speed-up |" if n > 1 else "") for n in THREAD_COUNTS)
+    lines = [head, "|---|---|" + "---:|" * (1 + 2 * (len(THREAD_COUNTS) - 1))]
     for kind in sorted(labels):
-        one = table.get((kind, 1))
-        cells = [f"{one:.0f}" if one else ""]
-        for n in THREAD_COUNTS[1:]:
-            t = table.get((kind, n))
-            cells += [f"{t:.0f}", f"{one / t:.2f}" if one else ""] if t else ["", ""]
-        lines.append(f"| {labels[kind]} | " + " | ".join(cells) + " |")
+        for what, call in (("replay", "seek to frame 59"), ("forward", "a frame, playing on")):
+            one = table.get((what, kind, 1))
+            cells = [f"{one:.1f}" if one else ""]
+            for n in THREAD_COUNTS[1:]:
+                t = table.get((what, kind, n))
+                cells += [f"{t:.1f}", f"{one / t:.2f}" if one else ""] if t else ["", ""]
+            lines.append(f"| {labels[kind]} | {call} | " + " | ".join(cells) + " |")
     return "\n".join(lines)
 
 
@@ -224,8 +227,9 @@ def main():
         print(threads_table(threads))
     replay = os.path.join(bench, "bench_frei0r_replay")
     if "replay" not in skip and os.path.exists(replay):
-        print("\nThe frei0r mixer's replay after a seek: frame 0, then frame 59 of a 2 s run at "
-              "30 fps, 1920x1080, by the mixer's threads parameter (wall time, mean of 3):\n")
+        print("\nThe frei0r mixers at 1920x1080 by their threads parameter (wall time): the replay "
+              "after a seek (frame 0, then frame 59 of a 2 s run at 30 fps; the mean of 3) and "
+              "one frame of the 60 played in order (the median of 3 runs):\n")
         print(replay_table(run_json([replay])))
     if "host" not in skip:
         host_tables(args, bench)
