@@ -15,18 +15,13 @@
 
 #include "bench/bench_timing.h"
 #include "bench/kind_cases.h"
-#include "platform/kit/resources.h"
 #include "platform/rtl/parallel.h"
-#include "platform/rtl/random.h"
-#include "resources/resource_table.h"
-#include "tests/support/test_host.h"
 
 namespace {
 
 using bench::Case;
 using bench::Stage;
 
-constexpr int32_t kFrames = 60, kDuration = 2000;
 constexpr int32_t kWidth = 4096;
 constexpr int32_t kThreadCounts[] = {1, 2, 4, 8};
 
@@ -38,32 +33,14 @@ double WallMilliseconds() {
 
 void RunKind(benchmark::State& state, const Case& kind, int32_t threads) {
   const Stage& s = bench::StageOf(kWidth);
-  testhost::FakeMovie movie;
-  movie.AddBitmap(1, 1, "drop", bench::Drop());
   const std::unique_ptr<TDXAsset> asset = kind.asset();
-  const TRect rect{0, 0, s.width, s.height};
   double median = 0, memcpy_ms = 0;
   for (auto _ : state) {
     memcpy_ms = bench::MemcpyMilliseconds(s);
     rtl::SetThreadCount(threads);
-    rtl::SetRandSeed(12345);
-    const std::unique_ptr<TDXTransition> transition = kind.transition(asset.get());
-    transition->SetMovie(&movie);
-    testhost::Picture stage = s.from, source = s.to;
-    transition->BeginTransition(stage.Surface(), s.width, s.height, rect);
-    transition->StepTransition(source.Surface(), stage.Surface(), rect, 0, kDuration);
-    std::vector<double> ms;
-    ms.reserve(kFrames);
-    for (int32_t k = 1; k <= kFrames; ++k) {
-      const int32_t elapsed = k * kDuration / kFrames;
-      const double start = WallMilliseconds();
-      transition->StepTransition(source.Surface(), stage.Surface(), rect, elapsed, kDuration);
-      ms.push_back(WallMilliseconds() - start);
-      benchmark::DoNotOptimize(stage.pixels.data());
-    }
-    transition->EndTransition();
+    const bench::TimedRun run = bench::TimeSteps(kind, asset.get(), s, WallMilliseconds);
     rtl::SetThreadCount(1);
-    median = bench::Median(ms);
+    median = bench::Median(run.step_ms);
     state.SetIterationTime(median / 1000);
   }
   state.counters["median_ms"] = median;
@@ -88,13 +65,5 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t count = 0;
-  const TResourceEntry* entries = MervoResourceTable(&count);
-  SetResourceTable(entries, count);
-  RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunKindBenchmarks(argc, argv, RegisterAll);
 }
