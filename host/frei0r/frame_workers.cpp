@@ -41,13 +41,16 @@ class Workers {
       count_ = count;
       bands_ = bands;
       next_ = 0;
-      pending_ = workers_.size();
+      open_ = true;
       ++generation_;
     }
     wake_.notify_all();
     TakeBands();
+    // Every band is taken: a thread woken only now stays out, so that one the machine is slow
+    // to run does not hold the frame up; those that joined may still be on their last band.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    open_ = false;
+    done_.wait(lock, [this] { return working_ == 0; });
   }
 
  private:
@@ -64,11 +67,13 @@ class Workers {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
         if (stopping_) return;
         seen = generation_;
+        if (!open_) continue;  // the job is done already
+        ++working_;
       }
       TakeBands();
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        --pending_;
+        --working_;
       }
       done_.notify_one();
     }
@@ -92,7 +97,8 @@ class Workers {
   void* context_ = nullptr;
   size_t count_ = 0, bands_ = 0;
   std::atomic<size_t> next_{0};
-  size_t pending_ = 0;
+  bool open_ = false;   // the current job still takes helpers
+  size_t working_ = 0;  // helpers that joined the current job and have not left it
   uint64_t generation_ = 0;
   int threads_ = 1;
   bool stopping_ = false;
