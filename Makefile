@@ -2,9 +2,11 @@
 #   make demo    install what is missing, build, and render every kind into ./demo
 #   make test    install what is missing, build Release and run every test, then again with
 #                AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target briefly
-#   make bench   every kind's frame time at 1080p and 4K on one core, and the host's write costs
-#                (bench/run_bench.py; the table in docs/performance.md), then the frei0r replay
-#                and every kind between moving pictures against between stills (bench_moments)
+#   make bench   every kind's frame time at 1080p and 4K on one core and at 4K on 1, 2, 4 and 8
+#                threads, the frei0r replay on as many, and the host's write costs
+#                (bench/run_bench.py; the tables in docs/performance.md), then the join of two
+#                clips against ffmpeg's xfade for four transitions (bench/join_vs_xfade.sh) and
+#                every kind between moving pictures against between stills (bench_moments)
 #   make fuzz    the fuzz targets, for as long as FUZZ_SECONDS says (default 600 each)
 #   make windows the 32-bit Windows plug-in and its console test host (mingw-w64)
 #   make install install the Release build under PREFIX (/usr/local): bin/mervo, lib/mervo/,
@@ -60,7 +62,7 @@ fuzz: setup
 
 bench: build
 	python3 bench/run_bench.py --build $(RELEASE)
-	@if [ -x $(RELEASE)/bench/bench_frei0r_replay ]; then $(RELEASE)/bench/bench_frei0r_replay; fi
+	bash bench/join_vs_xfade.sh $(RELEASE)
 	taskset -c $$(($$(nproc) - 1)) $(RELEASE)/bench/bench_moments
 
 # build/windows/windows/{mervo.x32,mervo_wintest.exe,mervo_wintext.exe}

@@ -17,9 +17,7 @@
 #include "bench/bench_timing.h"
 #include "bench/kind_cases.h"
 #include "platform/kit/moment_runs.h"
-#include "platform/kit/resources.h"
 #include "platform/rtl/random.h"
-#include "resources/resource_table.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -98,16 +96,12 @@ void RunKind(benchmark::State& state, const Case& kind, int32_t width) {
   state.counters["x_stills"] = clips / stills;
 }
 
+void RegisterAll() {
+  bench::RegisterEveryKind(RunKind);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t count = 0;
-  const TResourceEntry* entries = MervoResourceTable(&count);
-  SetResourceTable(entries, count);
-  bench::RegisterEveryKind(RunKind);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunKindBenchmarks(argc, argv, RegisterAll);
 }

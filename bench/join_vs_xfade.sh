@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Joins two 1080p 30 fps clips of 10 s with a 1 s Water "splash" transition into an mp4, once
-# with `mervo join` and once with ffmpeg's own xfade + acrossfade, with the same encoder settings
-# (libx264 preset fast, crf 18, yuv420p; AAC 192k), side by side in one run; then the peak
-# memory of a join of three such clips. Prints the wall times, their ratio and the peak RSS.
+# Joins two 1080p 30 fps clips of 10 s with a 1 s transition into an mp4, once with `mervo join`
+# and once with ffmpeg's own xfade + acrossfade, with the same encoder settings (libx264 preset
+# fast, crf 18, yuv420p; AAC 192k), side by side in one run, for each transition asked for (by
+# default Water "splash", Fire "Real Fire", Wind "Explosion" and Earth "Puzzle"); then the peak
+# memory of a join of three such clips. Prints the wall times, their ratios and the peak RSS,
+# and a Markdown table of the ratios at the end.
 #   [REPEAT=3] bench/join_vs_xfade.sh [BUILD_DIR (build/release)] [WORK_DIR (a temporary folder)]
+#                                     [EFFECT:KIND ...]
 set -euo pipefail
 
 build=${1:-build/release}
 work=${2:-$(mktemp -d)}
+shift $(($# < 2 ? $# : 2))
+if [ $# -gt 0 ]; then
+  transitions=("$@")
+else
+  transitions=("Water:splash" "Fire:Real Fire" "Wind:Explosion" "Earth:Puzzle")
+fi
 mervo=$(realpath "$build/bin/mervo")
 mkdir -p "$work"
 cd "$work"
@@ -50,22 +59,33 @@ measure() {
 # The machine may be busy with other work: the two run in turns, REPEAT times (3), and the
 # medians are compared.
 repeat=${REPEAT:-3}
-mervo_times=() xfade_times=()
-for ((i = 0; i < repeat; ++i)); do
-  mervo_times+=("$(measure "mervo join    " "$mervo" --quiet join a.mp4 b.mp4 \
-    --transition Water:splash --duration 1000 -o mervo.mp4)")
-  xfade_times+=("$(measure "ffmpeg xfade  " ffmpeg -hide_banner -loglevel error -y -i a.mp4 -i b.mp4 \
-    -filter_complex "[0:v][1:v]xfade=transition=fade:duration=1:offset=9[v];[0:a][1:a]acrossfade=d=1[a]" \
-    -map "[v]" -map "[a]" -c:v libx264 -preset fast -crf 18 -pix_fmt yuv420p -c:a aac -b:a 192k \
-    -movflags +faststart xfade.mp4)")
-done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-mervo_s=$(median "${mervo_times[@]}")
-xfade_s=$(median "${xfade_times[@]}")
-echo "median of $repeat: mervo join ${mervo_s} s, ffmpeg xfade ${xfade_s} s"
-echo "ratio mervo / ffmpeg: $(awk -v a="$mervo_s" -v b="$xfade_s" 'BEGIN { printf "%.3f", a / b }')"
-for f in mervo.mp4 xfade.mp4; do
-  echo "$f: $(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$f") s"
+rows=()
+for transition in "${transitions[@]}"; do
+  echo "== $transition" >&2
+  mervo_times=() xfade_times=()
+  for ((i = 0; i < repeat; ++i)); do
+    mervo_times+=("$(measure "mervo join    " "$mervo" --quiet join a.mp4 b.mp4 \
+      --transition "$transition" --duration 1000 -o mervo.mp4)")
+    xfade_times+=("$(measure "ffmpeg xfade  " ffmpeg -hide_banner -loglevel error -y -i a.mp4 -i b.mp4 \
+      -filter_complex "[0:v][1:v]xfade=transition=fade:duration=1:offset=9[v];[0:a][1:a]acrossfade=d=1[a]" \
+      -map "[v]" -map "[a]" -c:v libx264 -preset fast -crf 18 -pix_fmt yuv420p -c:a aac -b:a 192k \
+      -movflags +faststart xfade.mp4)")
+  done
+  mervo_s=$(median "${mervo_times[@]}")
+  xfade_s=$(median "${xfade_times[@]}")
+  ratio=$(awk -v a="$mervo_s" -v b="$xfade_s" 'BEGIN { printf "%.3f", a / b }')
+  echo "$transition, median of $repeat: mervo join ${mervo_s} s, ffmpeg xfade ${xfade_s} s"
+  echo "ratio mervo / ffmpeg: $ratio"
+  for f in mervo.mp4 xfade.mp4; do
+    echo "$f: $(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$f") s"
+  done
+  rows+=("| $transition | $mervo_s | $xfade_s | $ratio |")
 done
+echo
+echo "| transition | mervo join s | ffmpeg xfade s | mervo / xfade |"
+echo "|---|---:|---:|---:|"
+printf '%s\n' "${rows[@]}"
+echo
 measure "mervo join of three clips" "$mervo" --quiet join a.mp4 b.mp4 c.mp4 \
-  --transition Water:splash --duration 1000 -o three.mp4 > /dev/null
+  --transition "${transitions[0]}" --duration 1000 -o three.mp4 > /dev/null

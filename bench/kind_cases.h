@@ -19,6 +19,10 @@
 #include "fire/fire_asset.h"
 #include "fire/fire_module.h"
 #include "fire/fire_transition.h"
+#include "platform/kit/resources.h"
+#include "platform/rtl/random.h"
+#include "resources/resource_table.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/test_host.h"
 #include "water/water_asset.h"
 #include "water/water_module.h"
@@ -134,6 +138,56 @@ inline void RegisterEveryKind(void (*run)(benchmark::State&, const Case&, int32_
           ->Unit(benchmark::kMillisecond);
     }
   });
+}
+
+// One run of a kind between a stage's two pictures: 60 frames spread over 2000 ms through the
+// frame driver, each step (RenderFrame and the copy to the stage) timed with `clock` in
+// milliseconds; also the heap allocations of the steps after the first (which may warm up
+// storage that later steps reuse).
+struct TimedRun {
+  std::vector<double> step_ms;
+  int64_t allocations = 0;
+};
+constexpr int32_t kRunFrames = 60;
+
+inline TimedRun TimeSteps(const Case& kind, TDXAsset* asset, const Stage& s, double (*clock)()) {
+  constexpr int32_t kDuration = 2000;
+  testhost::FakeMovie movie;
+  movie.AddBitmap(1, 1, "drop", Drop());
+  const TRect rect{0, 0, s.width, s.height};
+  rtl::SetRandSeed(12345);
+  const std::unique_ptr<TDXTransition> transition = kind.transition(asset);
+  transition->SetMovie(&movie);
+  testhost::Picture stage = s.from, source = s.to;
+  transition->BeginTransition(stage.Surface(), s.width, s.height, rect);
+  transition->StepTransition(source.Surface(), stage.Surface(), rect, 0, kDuration);
+  TimedRun run;
+  run.step_ms.reserve(kRunFrames);
+  for (int32_t k = 1; k <= kRunFrames; ++k) {
+    const int32_t elapsed = k * kDuration / kRunFrames;
+    const int64_t before = testhost::AllocationCount();
+    const double start = clock();
+    transition->StepTransition(source.Surface(), stage.Surface(), rect, elapsed, kDuration);
+    run.step_ms.push_back(clock() - start);
+    if (k > 1) run.allocations += testhost::AllocationCount() - before;
+    benchmark::DoNotOptimize(stage.pixels.data());
+  }
+  transition->EndTransition();
+  return run;
+}
+
+// The main of a kind benchmark: the plug-in's resources in place, `register_all`'s cases, run
+// as the command line says.
+inline int RunKindBenchmarks(int argc, char** argv, void (*register_all)()) {
+  size_t count = 0;
+  const TResourceEntry* entries = MervoResourceTable(&count);
+  SetResourceTable(entries, count);
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/kit/frame_copies.h"
+
 namespace {
 
 std::unique_ptr<TBitmap> NewFrameImage(int32_t width, int32_t height) {
@@ -20,7 +22,7 @@ void TMervoCustomTransition::BeginTransition(const TSurface& snapshot, int32_t w
   FNewImage = NewFrameImage(width, height);
   FResultImage = NewFrameImage(width, height);
   FResultImage->SetTransparent(false);
-  BitBlt(FOldImage->Surface(), 0, 0, width, height, snapshot, 0, 0);
+  kit::BandedBitBlt(FOldImage->Surface(), 0, 0, width, height, snapshot, 0, 0);
   FFirstStep = true;
 }
 
@@ -39,11 +41,11 @@ bool TMervoCustomTransition::StepTransition(const TSurface& source, const TSurfa
   if (!FOldImage) return e >= duration;
   const uint8_t progress = Progress(elapsed, duration);
   if (FFirstStep) {
-    BitBlt(FNewImage->Surface(), 0, 0, w, h, source, rect.left, rect.top);
+    kit::BandedBitBlt(FNewImage->Surface(), 0, 0, w, h, source, rect.left, rect.top);
     FFirstStep = false;
   } else {
     RenderFrame(*FOldImage, *FNewImage, *FResultImage, progress, 0, 0);
-    BitBlt(stage, rect.left, rect.top, w, h, FResultImage->Surface(), 0, 0);
+    kit::BandedBitBlt(stage, rect.left, rect.top, w, h, FResultImage->Surface(), 0, 0);
   }
   return e >= duration;
 }
@@ -63,11 +65,11 @@ bool TMervoCustomTransition::MomentStep(const TSurface& old_picture, const TSurf
     return e >= duration;
   }
   if (draw) {
-    BitBlt(FOldImage->Surface(), 0, 0, w, h, old_picture, rect.left, rect.top);
-    BitBlt(FNewImage->Surface(), 0, 0, w, h, new_picture, rect.left, rect.top);
+    kit::BandedBitBlt(FOldImage->Surface(), 0, 0, w, h, old_picture, rect.left, rect.top);
+    kit::BandedBitBlt(FNewImage->Surface(), 0, 0, w, h, new_picture, rect.left, rect.top);
   }
   RenderMoment(*FOldImage, *FNewImage, *FResultImage, Progress(elapsed, duration), draw);
-  if (draw) BitBlt(stage, rect.left, rect.top, w, h, FResultImage->Surface(), 0, 0);
+  if (draw) kit::BandedBitBlt(stage, rect.left, rect.top, w, h, FResultImage->Surface(), 0, 0);
   return e >= duration;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/frei0r/frame_workers.h"
 #include "host/frei0r/shared_plugin.h"
 #include "host/lib/asset_settings.h"
 #include "host/lib/built_in_cast.h"
@@ -22,18 +23,23 @@ constexpr int64_t kMixerBytesPerPixel = kStageBytesPerPixel + 8;
 // Frames are BGRA8888, the engine's byte order; its pictures carry 0 in the fourth byte.
 void FrameToPicture(const uint32_t* frame, Picture& picture) {
   uint32_t* to = picture.pixels.data();
-  const size_t count = picture.pixels.size();
-  for (size_t i = 0; i < count; ++i) to[i] = frame[i] & 0x00FFFFFFu;
+  ForPixelBands(picture.pixels.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) to[i] = frame[i] & 0x00FFFFFFu;
+  });
 }
 
 void PictureToFrame(const Picture& picture, uint32_t* frame) {
   const uint32_t* from = picture.pixels.data();
-  const size_t count = picture.pixels.size();
-  for (size_t i = 0; i < count; ++i) frame[i] = from[i] | 0xFF000000u;
+  ForPixelBands(picture.pixels.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) frame[i] = from[i] | 0xFF000000u;
+  });
 }
 
 void CopyFrame(const uint32_t* from, uint32_t* to, size_t count) {
-  if (from != to) std::memmove(to, from, count * 4);
+  if (from == to) return;
+  ForPixelBands(count, [&](size_t begin, size_t end) {
+    std::memmove(to + begin, from + begin, (end - begin) * 4);
+  });
 }
 
 // Why the exception being handled was raised, whatever it is: nothing may leave a call of the
@@ -210,9 +216,12 @@ std::unique_ptr<Mixer::Setup> Mixer::NewSetup() const {
                            setup->run.stored, "settings");
   ApplySettings(*setup->effect, setup->asset.get(), setup->run.settings, OptionNaming::Parameter);
   SupplyBuiltInCast(*setup->effect, setup->asset.get(), setup->cast, "the cast parameter");
-  // The plug-in's threads serve every mixer of the process: the latest setup says how many.
-  setup->plugin->SetThreadCount(setup->run.threads ? setup->run.threads
-                                                   : uint32_t(std::max(1, UsableProcessors() / 2)));
+  // The plug-in's threads and the mixers' own serve every mixer of the process: the latest
+  // setup says how many.
+  const uint32_t threads =
+      setup->run.threads ? setup->run.threads : uint32_t(std::max(1, UsableProcessors() / 2));
+  setup->plugin->SetThreadCount(threads);
+  SetFrameThreads(int(std::min<uint32_t>(threads, uint32_t(UsableProcessors()))));
   // The run starts from the generator as the reset leaves it, whatever else draws later.
   setup->plugin->ResetGenerator(setup->run.seed);
   setup->transition.reset(setup->plugin->CreateTransition(setup->asset.get(), &setup->cast));

@@ -17,6 +17,9 @@ std::atomic<const Plugin*> g_plugin = nullptr;
 void LoadPlugin(const std::vector<std::string>& folders) {
   std::unique_lock lock(PluginCalls());
   if (g_plugin) return;
+  // A script's frames use every processor the process may use, as the mervo program's do,
+  // until set_threads says otherwise.
+  SetPluginThreads(0);
   // A fixed clock: every run resets the generator to its seed, which the clock then reads too.
   g_plugin = Plugin::LoadFrom(folders, 0u, "say where it is with $MERVO_PLUGINS").release();
 }

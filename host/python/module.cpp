@@ -21,6 +21,9 @@ namespace py = pybind11;
 namespace host::python {
 namespace {
 
+// As the mervo program's --threads allows.
+constexpr int32_t kMostThreads = 1024;
+
 // {"Water": ["Circles", ...], ...}: the effects by their short names, with their kinds'
 // captions in the dialog's order.
 py::dict Effects() {
@@ -151,6 +154,23 @@ PYBIND11_MODULE(_mervo, m) {
       "protocol_version() -> int\n\nThe plug-in protocol version of the loaded mervo.x32.");
   m.def(
       "version", [] { return std::string(MERVO_VERSION); }, "This module's version.");
+  m.def(
+      "set_threads",
+      [](const py::handle& count) {
+        const int32_t threads = WholeNumber(count, "count");
+        if (threads < 0 || threads > kMostThreads) {
+          throw HostError("count " + std::to_string(threads) + " is not 0 (one per processor) to " +
+                          std::to_string(kMostThreads));
+        }
+        py::gil_scoped_release unlocked;
+        std::unique_lock lock(PluginCalls());
+        LoadedPlugin().SetThreadCount(uint32_t(threads));
+      },
+      py::arg("count"),
+      "set_threads(count)\n\n"
+      "The threads a frame's pixel work may use, 0 for one per processor this process may use\n"
+      "(the default). The frames are the same for any number.");
+
   m.def("effects", &Effects,
         "effects() -> dict\n\n"
         "The effects the plug-in publishes, by name, each with its kinds' captions in order.");

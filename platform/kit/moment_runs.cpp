@@ -1,9 +1,9 @@
 #include "platform/kit/moment_runs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
+#include "platform/kit/frame_copies.h"
 #include "platform/rtl/random.h"
 
 namespace kit {
@@ -13,24 +13,6 @@ namespace {
 TSurface BlockOf(const TSurface& s, const TRect& rect) {
   return TSurface{s.pixels + intptr_t(rect.top) * s.stride + intptr_t(rect.left) * 4,
                   rect.right - rect.left, rect.bottom - rect.top, s.stride};
-}
-
-// A copy of a picture's block, tightly packed, to compare later pictures with.
-std::vector<uint8_t> Packed(const TSurface& block) {
-  std::vector<uint8_t> bytes(size_t(block.width) * 4 * size_t(block.height));
-  for (int32_t y = 0; y < block.height; ++y) {
-    std::memcpy(&bytes[size_t(y) * block.width * 4], block.Row(y), size_t(block.width) * 4);
-  }
-  return bytes;
-}
-
-bool SameBytes(const std::vector<uint8_t>& packed, const TSurface& block) {
-  for (int32_t y = 0; y < block.height; ++y) {
-    if (std::memcmp(&packed[size_t(y) * block.width * 4], block.Row(y), size_t(block.width) * 4)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The generator is the run's for the length of a scope, and the process's again after it.
@@ -103,8 +85,8 @@ bool TMomentRuns::FrameAt(const TSurface& old_picture, const TSurface& new_pictu
   // classic step may draw nothing (a transition of zero duration), so the old picture goes
   // under it.
   if ((!run || !run->with_moments || steps == 1) && stage.pixels != old_picture.pixels) {
-    BitBlt(stage, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, old_picture,
-           rect.left, rect.top);
+    BandedBitBlt(stage, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 old_picture, rect.left, rect.top);
   }
   if (!run) return false;
   try {
@@ -122,8 +104,8 @@ bool TMomentRuns::CanStepOn(const TRun& run, const TSurface& old_picture,
   if (run.ended || run.taken.size() >= steps) return false;
   if (run.width != rect.right - rect.left || run.height != rect.bottom - rect.top) return false;
   if (!std::equal(run.taken.begin(), run.taken.end(), elapsed)) return false;
-  return run.with_moments || (SameBytes(run.old_bytes, BlockOf(old_picture, rect)) &&
-                              SameBytes(run.new_bytes, BlockOf(new_picture, rect)));
+  return run.with_moments || (SameAsPacked(run.old_bytes, BlockOf(old_picture, rect)) &&
+                              SameAsPacked(run.new_bytes, BlockOf(new_picture, rect)));
 }
 
 TMomentRuns::TRun* TMomentRuns::RunToStepOn(const TSurface& old_picture,
@@ -159,8 +141,8 @@ std::unique_ptr<TMomentRuns::TRun> TMomentRuns::StartRun(const TSurface& old_pic
   }
   run->with_moments = run->transition->StepsWithMoments();
   if (!run->with_moments) {
-    run->old_bytes = Packed(BlockOf(old_picture, rect));
-    run->new_bytes = Packed(BlockOf(new_picture, rect));
+    PackRows(BlockOf(old_picture, rect), run->old_bytes);
+    PackRows(BlockOf(new_picture, rect), run->new_bytes);
   }
   return run;
 }

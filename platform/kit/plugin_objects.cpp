@@ -9,6 +9,7 @@
 #include "platform/graphics/surface.h"
 #include "platform/kit/boundary.h"
 #include "platform/kit/form_bridge.h"
+#include "platform/kit/frame_copies.h"
 #include "platform/kit/host_bridge.h"
 #include "platform/kit/moment_runs.h"
 #include "platform/kit/registry.h"
@@ -285,8 +286,8 @@ MervoResult MERVO_CALL TransitionEnd(MervoTransition* self, const MervoSurface* 
   if (!t || !ValidSurface(source) || !ValidSurface(stage) || !rect) return MERVO_E_INVALID_ARG;
   std::lock_guard<std::mutex> lock(EngineLock());
   return Guarded(t->Error, [&] {
-    BitBlt(ToSurface(*stage), rect->left, rect->top, rect->right - rect->left,
-           rect->bottom - rect->top, ToSurface(*source), rect->left, rect->top);
+    BandedBitBlt(ToSurface(*stage), rect->left, rect->top, rect->right - rect->left,
+                 rect->bottom - rect->top, ToSurface(*source), rect->left, rect->top);
     t->Transition->EndTransition();
     return MERVO_S_OK;
   });

@@ -59,13 +59,17 @@ class Pool {
       job_.bands = bands;
       job_.next = 0;
       job_.error = nullptr;
-      pending_ = int32_t(workers_.size());
+      open_ = true;
       ++generation_;
     }
     wake_.notify_all();
     TakeBands();
+    // Every band is taken: a thread that wakes only now has nothing to do and stays out, so a
+    // busy machine that is slow to run a woken thread does not hold the frame up. Those that
+    // joined may still be working on their last band.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    open_ = false;
+    done_.wait(lock, [this] { return working_ == 0; });
     if (job_.error) std::rethrow_exception(job_.error);
   }
 
@@ -92,11 +96,13 @@ class Pool {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
         if (stopping_) return;
         seen = generation_;
+        if (!open_) continue;  // the job is done already
+        ++working_;
       }
       TakeBands();
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        --pending_;
+        --working_;
       }
       done_.notify_one();
     }
@@ -118,7 +124,8 @@ class Pool {
   std::vector<std::thread> workers_;
   Job job_;
   uint64_t generation_ = 0;
-  int32_t pending_ = 0;
+  bool open_ = false;    // the current job still takes helpers
+  int32_t working_ = 0;  // helpers that joined the current job and have not left it
   int32_t threads_ = 1;
   bool stopping_ = false;
 };

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/rtl/parallel.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -123,3 +124,61 @@ TEST(Driver, AnErrorInAFrameEndsTheRunWithTheNewPicture) {
 }
 
 }  // namespace
+
+// Mixes the old and the new image pixel by pixel, so that a frame shows where each picture's
+// pixels came from; steps on with each moment's pictures.
+class MixingTransition : public TMervoCustomTransition {
+ public:
+  using TMervoCustomTransition::TMervoCustomTransition;
+  TMomentWay MomentWay() const override { return TMomentWay::StepOn; }
+  void RenderFrame(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t p, int32_t,
+                   int32_t) override {
+    for (int y = 0; y < result.Height(); ++y) {
+      for (int x = 0; x < result.Width(); ++x) {
+        result.Row32(y)[x] = Mix(old_image.Row32(y)[x], new_image.Row32(y)[x], p);
+      }
+    }
+  }
+  static uint32_t Mix(uint32_t old_pixel, uint32_t new_pixel, uint8_t p) {
+    return old_pixel ^ (new_pixel << 1) ^ p;
+  }
+};
+
+TEST(Driver, WholePicturesCrossBetweenStageAndImagesOnAnyNumberOfThreads) {
+  // Rows of about 4 KB and a few hundred of them, so that each copy is cut into bands; the
+  // rectangle is offset, and the stage around it must stay as it was.
+  const int32_t width = 1100, height = 300;
+  const TRect rect{37, 21, 1068, 284};
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  const Picture before = testhost::Pattern(width, height, 1);
+  Picture source = testhost::Pattern(width, height, 2);
+  Picture moment_old = testhost::Pattern(width, height, 3);
+  Picture moment_new = testhost::Pattern(width, height, 4);
+  Picture snapshot = testhost::MakePicture(
+      w, h, [&](int32_t x, int32_t y) { return before.At(rect.left + x, rect.top + y); });
+  // The stage after a frame of progress p that mixed `from` and `to`.
+  const auto expected = [&](const Picture& from, const Picture& to, uint8_t p) {
+    Picture stage = before;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        stage.At(x, y) = MixingTransition::Mix(from.At(x, y), to.At(x, y), p);
+      }
+    }
+    return stage;
+  };
+  for (const int32_t threads : {1, 2, 7}) {
+    SCOPED_TRACE(threads);
+    rtl::SetThreadCount(threads);
+    MixingTransition t(nullptr);
+    Picture stage = before;
+    t.BeginTransition(snapshot.Surface(), w, h, rect);
+    t.StepTransition(source.Surface(), stage.Surface(), rect, 0, 2000);
+    t.StepTransition(source.Surface(), stage.Surface(), rect, 1000, 2000);
+    EXPECT_TRUE(stage == expected(before, source, 127));
+    t.MomentStep(moment_old.Surface(), moment_new.Surface(), stage.Surface(), rect, 1999, 2000,
+                 true);
+    EXPECT_TRUE(stage == expected(moment_old, moment_new, 254));
+    t.EndTransition();
+  }
+  rtl::SetThreadCount(1);
+}

@@ -331,4 +331,36 @@ TEST(Frei0rMixer, RefusesTheBandsOfASlicedFrame) {
   }
 }
 
+TEST(Frei0rMixer, FramesAreTheSameOnAnyNumberOfThreadsWhateverTheEditorsAlpha) {
+  // Large enough that the mixer's own copies of the frames and the plug-in's are cut into
+  // bands. The second run's outgoing frames carry an alpha that varies from pixel to pixel,
+  // which must reach no pixel of the transition: its frames are the first run's.
+  constexpr unsigned kWide = 1283, kTall = 721;
+  const size_t pixels = size_t(kWide) * kTall;
+  Frame old_frame(pixels), new_frame(pixels), see_through(pixels);
+  for (size_t i = 0; i < pixels; ++i) {
+    old_frame[i] = 0xFF000000u | uint32_t((i * 2654435761u) & 0xFFFFFFu);
+    new_frame[i] = 0xFF000000u | uint32_t((i * 40503u + 17u) & 0xFFFFFFu);
+    see_through[i] = (old_frame[i] & 0xFFFFFFu) | uint32_t(i * 7 % 256) << 24;
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"water", "Rain"}, {"fire", "Real Fire"}, {"wind", "Explosion"}, {"earth", "Puzzle"}};
+  const int frames[] = {0, 7, 30, 59, 61};  // 61 is past the end of the 2 s run
+  for (const auto& [effect, kind] : cases) {
+    SCOPED_TRACE(effect + " " + kind);
+    std::vector<Frame> one_thread;
+    {
+      Instance mixer(effect, {{"kind", kind}, {"threads", "1"}}, kWide, kTall);
+      for (const int n : frames) one_thread.push_back(mixer.At(n / 30.0, old_frame, new_frame));
+    }
+    EXPECT_EQ(one_thread.front(), old_frame);  // the first step shows the outgoing frame
+    EXPECT_EQ(one_thread.back(), new_frame);   // after the end, the incoming one
+    Instance mixer(effect, {{"kind", kind}, {"threads", "7"}}, kWide, kTall);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+      EXPECT_TRUE(mixer.At(frames[i] / 30.0, see_through, new_frame) == one_thread[i])
+          << "frame " << frames[i];
+    }
+  }
+}
+
 }  // namespace

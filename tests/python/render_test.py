@@ -116,5 +116,25 @@ class RenderTest(testing.FolderTestCase):
         self.assertTrue(mervo.plugin_path.endswith("/lib/mervo/mervo.x32"))
 
 
+    def test_frames_are_the_same_on_any_number_of_threads(self):
+        # Wide and tall enough that the frame copies and the pixel work are cut into bands.
+        old, new = testing.picture(1031, 263, 5), testing.picture(1031, 263, 6)
+        cases = [("Water", "splash"), ("Fire", "Real Fire"), ("Wind", "Explosion"),
+                 ("Earth", "Puzzle")]
+        try:
+            for effect, caption in cases:
+                with self.subTest(effect=effect, kind=caption):
+                    options = dict(kind=caption, duration=DURATION, fps=FPS, seed=SEED,
+                                   cast=self.folder.cast)
+                    mervo.set_threads(1)
+                    one = mervo.render(effect, old, new, **options)
+                    mervo.set_threads(7)
+                    self.assertSameFrames(mervo.render(effect, old, new, **options), one)
+        finally:
+            mervo.set_threads(0)
+        for bad in (-1, 1025, 2.5, "4"):
+            with self.subTest(count=bad), self.assertRaises(ValueError):
+                mervo.set_threads(bad)
+
 if __name__ == "__main__":
     testing.main()

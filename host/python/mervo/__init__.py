@@ -5,6 +5,7 @@
     frames = mervo.render("Water", old, new, kind="Rain 2")
     t = mervo.Transition("Earth", 1920, 1080, kind="Puzzle", pieces="8x6")
     frame = t.frame(old, new, t.frames[5])
+    mervo.set_threads(4)                 # threads for a frame's pixel work (0: every processor)
 
 Pictures are H x W x 3 or 4 uint8 arrays (RGB or RGBA; the alpha of old and new is ignored);
 frames come back H x W x 3 (RGB). Bad input raises ValueError. See docs/python.md.
@@ -31,10 +32,10 @@ try:
 except ValueError as error:
     raise ImportError(f"mervo: {error}") from None
 
-from ._mervo import Transition, effects, render  # noqa: E402
+from ._mervo import Transition, effects, render, set_threads  # noqa: E402
 
 __version__ = _mervo.version()
 plugin_path = _mervo.plugin_path()
 protocol_version = _mervo.protocol_version()
 
-__all__ = ["Transition", "effects", "render", "plugin_path", "protocol_version"]
+__all__ = ["Transition", "effects", "render", "set_threads", "plugin_path", "protocol_version"]
