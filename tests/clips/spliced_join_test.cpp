@@ -183,6 +183,9 @@ TEST_F(SplicedJoinTest, TheSplicedVideoIsThePictureAFolderOfFramesShows) {
       // A transition for each junction, one eased; the middle clip has frames of its own.
       {{Path("a.mkv"), Path("b.mkv"), Path("c.mkv"), "--transition", "ClipProbeAsset,duration=300",
         "--transition", "ClipProbeAsset,easing=ease-in-out,duration=700"}},
+      // The video opens on a picture: mervo's frames come first.
+      {{Path("p.png"), Path("a.mkv"), Path("b.mkv"), "--transition", "ClipProbeAsset", "--still",
+        "200"}},
       // The middle clip wholly under the transitions beside it.
       {{Path("a.mkv"), Path("b.mkv#t=,1"), Path("c.mkv"), "--transition",
         "ClipProbeAsset,duration=500"}},
@@ -240,6 +243,25 @@ TEST_F(SplicedJoinTest, AClipScaledToTheStageLooksAsTheFramesPathScalesIt) {
     }
     EXPECT_LE(most, 2) << "frame " << n;
   }
+}
+
+TEST_F(SplicedJoinTest, FramesLargerThanAPipeHoldsPassWithoutStalling) {
+  // At 1280x720 a frame is several times what a pipe holds, so ffmpeg reading its inputs in
+  // turn and mervo writing its frames ahead meet as they do in real work: two junctions and a
+  // picture make three stretches of mervo's frames between ffmpeg's own.
+  constexpr int kW = 1280, kH = 720, kFrames = 20;
+  for (const char* name : {"a", "b"}) {
+    MakeClip(Path(std::string(name) + "720.mkv"), kW, kH, kClipFps, kFrames, 50, 440);
+  }
+  WritePicture("p720.png", Pattern(kW, kH, 3));
+  const RunResult run =
+      Probe({"join", Path("a720.mkv"), Path("b720.mkv"), Path("p720.png"), "--transition",
+             "ClipProbeAsset,duration=200", "--still", "300", "-o", Path("big.mp4")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // 20 + 20 frames, 6 of them twice under the clips' transition, then the transition to the
+  // picture over b's last 6 frames and the picture's 9.
+  const size_t expected = 20 + 20 - 6 + 9;
+  EXPECT_EQ(YuvFrames(Path("big.mp4"), size_t(kW) * kH * 3 / 2).size(), expected);
 }
 
 }  // namespace
