@@ -174,8 +174,16 @@ TEST_F(SplicedJoinTest, TheSplicedVideoIsThePictureAFolderOfFramesShows) {
     std::vector<std::string> args;  // after "join"
     int32_t width = kWidth, height = kHeight;
   };
+  // Clips tagged as HD video (the BT.709 matrix) and as full range: their frames are not what
+  // the stage's rows convert to, so they are converted as the frames path converts them.
+  ASSERT_TRUE(Ffmpeg({"-i", Path("a.mkv"), "-vf", "scale=out_color_matrix=bt709,format=yuv420p",
+                      "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                      "-c:v", "ffv1", "-c:a", "copy", Path("hd.mkv")}));
+  ASSERT_TRUE(Ffmpeg({"-i", Path("b.mkv"), "-vf", "scale=out_range=pc,format=yuvj420p",
+                      "-color_range", "pc", "-c:v", "ffv1", "-c:a", "copy", Path("full.mkv")}));
   const Case cases[] = {
       {{Path("a.mkv"), Path("b.mkv"), "--transition", "ClipProbeAsset"}},
+      {{Path("hd.mkv"), Path("full.mkv"), "--transition", "ClipProbeAsset"}},
       // Trims and an NTSC rate, a picture between the clips (frames made here between two
       // stretches of ffmpeg's), and the sound crossing.
       {{Path("a.mkv#t=0.5"), Path("p.png"), Path("b.mkv#t=,1.5"), "--transition",
