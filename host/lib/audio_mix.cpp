@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "host/lib/child_process.h"
 #include "host/lib/host_error.h"
@@ -44,12 +45,15 @@ int OpenTrackFile(int64_t total, int32_t channels) {
   return fd;
 }
 
-// Adds one piece's samples, with its gains, onto what the track holds there.
-void AddPiece(int fd, const AudioPiece& piece, int64_t total, const AudioLayout& layout) {
-  const int32_t channels = layout.channels;
-  const ClipInfo& clip = *piece.clip;
-  const int64_t length = std::min(piece.length, total - piece.start);
-  if (length <= 0) return;
+int64_t PieceLength(const AudioPiece& piece, int64_t total) {
+  return std::min(piece.length, total - piece.start);
+}
+
+// ffmpeg decoding the piece's sound in the mix's layout, started ahead of its turn.
+std::unique_ptr<ChildProcess> StartPieceDecoder(const AudioPiece& piece, int64_t total,
+                                                const AudioLayout& layout) {
+  const int64_t length = PieceLength(piece, total);
+  if (!piece.clip->has_audio || length <= 0) return nullptr;
   ChildOptions options;
   options.read_stdout = true;
   std::vector<std::string> args = {"ffmpeg",
@@ -60,7 +64,7 @@ void AddPiece(int fd, const AudioPiece& piece, int64_t total, const AudioLayout&
                                    "-ss",
                                    Seconds(piece.in_ms / 1000.0),
                                    "-i",
-                                   "file:" + clip.path,
+                                   "file:" + piece.clip->path,
                                    "-map",
                                    "0:a:0",
                                    "-vn",
@@ -69,7 +73,15 @@ void AddPiece(int fd, const AudioPiece& piece, int64_t total, const AudioLayout&
   const std::vector<std::string> to_layout = LayoutArguments(layout);
   args.insert(args.end(), to_layout.begin(), to_layout.end());
   args.insert(args.end(), {"-ar", std::to_string(kAudioRate), "-f", "f32le", "pipe:1"});
-  ChildProcess decoder(FindProgram("ffmpeg"), args, options);
+  return std::make_unique<ChildProcess>(FindProgram("ffmpeg"), args, options);
+}
+
+// Adds one piece's samples, with its gains, onto what the track holds there.
+void AddPiece(int fd, const AudioPiece& piece, ChildProcess& decoder, int64_t total,
+              const AudioLayout& layout) {
+  const int32_t channels = layout.channels;
+  const ClipInfo& clip = *piece.clip;
+  const int64_t length = PieceLength(piece, total);
   std::vector<float> in(size_t(kChunk * channels)), mix(in.size());
   int64_t done = 0;
   while (done < length) {
@@ -143,8 +155,17 @@ std::unique_ptr<AudioTrack> MixAudio(const std::vector<AudioPiece>& pieces, int6
   if (!any || total <= 0) return nullptr;
   const AudioLayout layout = WidestLayout(pieces);
   auto track = std::make_unique<AudioTrack>(OpenTrackFile(total, layout.channels), total, layout);
-  for (const AudioPiece& piece : pieces) {
-    if (piece.clip->has_audio) AddPiece(track->fd(), piece, total, layout);
+  // The next pieces' decoders start while one is mixed (each fills its pipe, then waits); the
+  // pieces are still added in order, so the sums are the same.
+  constexpr size_t kAhead = 4;
+  std::vector<std::unique_ptr<ChildProcess>> decoders(pieces.size());
+  size_t started = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    for (; started < pieces.size() && started <= i + kAhead; ++started) {
+      decoders[started] = StartPieceDecoder(pieces[started], total, layout);
+    }
+    if (decoders[i]) AddPiece(track->fd(), pieces[i], *decoders[i], total, layout);
+    decoders[i].reset();
   }
   return track;
 }

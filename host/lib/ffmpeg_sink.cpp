@@ -13,127 +13,13 @@
 
 #include "host/lib/audio_mix.h"
 #include "host/lib/child_process.h"
+#include "host/lib/ffmpeg_encoding.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/host_error.h"
 #include "host/lib/output_file.h"
 
 namespace host {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
-enum class Codec { kX264, kVp9, kGif };
-
-// Each format: its muxer and video codec, arguments of its own, whether it needs even sizes,
-// and the encoder of its sound and its bit rate for each channel (none: no sound).
-struct Format {
-  const char* extension;
-  const char* muxer;
-  Codec codec;
-  std::vector<std::string> extra;
-  bool even_sizes;
-  const char* sound = nullptr;
-  int32_t sound_kbits_per_channel = 0;
-};
-
-const Format* FormatOf(const std::string& path) {
-  static const std::vector<Format> formats = {
-      {".mp4", "mp4", Codec::kX264, {"-movflags", "+faststart"}, true, "aac", 96},
-      {".mkv", "matroska", Codec::kX264, {}, true, "aac", 96},
-      {".webm", "webm", Codec::kVp9, {}, true, "libopus", 64},
-      {".gif", "gif", Codec::kGif, {"-loop", "0"}, false},
-  };
-  const std::string extension = Lower(std::filesystem::path(path).extension().string());
-  for (const Format& format : formats) {
-    if (extension == format.extension) return &format;
-  }
-  return nullptr;
-}
-
-// x264's presets, fastest first, and VP9's nearest: its deadline and cpu-used speed.
-struct Preset {
-  const char* x264;
-  const char* vp9_deadline;
-  int vp9_speed;
-};
-constexpr Preset kPresets[] = {
-    {"ultrafast", "realtime", 8}, {"superfast", "realtime", 7}, {"veryfast", "realtime", 6},
-    {"faster", "good", 5},        {"fast", "good", 4},          {"medium", "good", 3},
-    {"slow", "good", 2},          {"slower", "good", 1},        {"veryslow", "good", 0},
-    {"placebo", "best", 0},
-};
-constexpr const char* kDefaultPreset = "fast";
-constexpr int kDefaultX264Crf = 18, kDefaultVp9Crf = 32;
-constexpr int kMostX264Crf = 51, kMostVp9Crf = 63;
-
-const Preset* FindPreset(const std::string& name) {
-  for (const Preset& preset : kPresets) {
-    if (name == preset.x264) return &preset;
-  }
-  return nullptr;
-}
-
-std::string PresetNames() {
-  std::string names;
-  for (const Preset& preset : kPresets)
-    names += (names.empty() ? "" : ", ") + std::string(preset.x264);
-  return names;
-}
-
-std::vector<std::string> VideoArguments(const Format& format, const EncoderOptions& encoder) {
-  const Preset& preset = *FindPreset(encoder.preset.value_or(kDefaultPreset));
-  std::vector<std::string> args;
-  switch (format.codec) {
-    case Codec::kX264:
-      args = {"-c:v",      "libx264", "-preset",
-              preset.x264, "-crf",    std::to_string(encoder.crf.value_or(kDefaultX264Crf)),
-              "-pix_fmt",  "yuv420p"};
-      break;
-    case Codec::kVp9:
-      args = {"-c:v",      "libvpx-vp9",
-              "-crf",      std::to_string(encoder.crf.value_or(kDefaultVp9Crf)),
-              "-b:v",      "0",
-              "-deadline", preset.vp9_deadline,
-              "-cpu-used", std::to_string(preset.vp9_speed),
-              "-row-mt",   "1",
-              "-pix_fmt",  "yuv420p"};
-      break;
-    case Codec::kGif:
-      args = {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse"};
-      break;
-  }
-  args.insert(args.end(), format.extra.begin(), format.extra.end());
-  return args;
-}
-
-// What the encoder's environment adds, unless the user set glibc's tunables: a malloc that keeps
-// frame-sized blocks on its heap. ffmpeg allocates a new buffer for every raw frame it reads;
-// glibc would map and unmap each one, and the page faults of that cost more than the copies.
-std::vector<std::string> EncoderEnvironment() {
-  if (std::getenv("GLIBC_TUNABLES")) return {};
-  return {
-      "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold="
-      "268435456"};
-}
-
-// The mixed sound as the encoder's second input, read from its fd 3.
-std::vector<std::string> SoundInputArguments(const AudioTrack& sound) {
-  std::vector<std::string> args = {"-f", "f32le", "-ar", std::to_string(kAudioRate)};
-  const std::vector<std::string> layout = LayoutArguments(sound.layout());
-  args.insert(args.end(), layout.begin(), layout.end());
-  args.insert(args.end(), {"-i", "pipe:3"});
-  return args;
-}
-
-std::vector<std::string> SoundOutputArguments(const Format& format, const AudioTrack& sound) {
-  const int32_t kbits = format.sound_kbits_per_channel * sound.layout().channels;
-  return {"-map", "0:v:0",      "-map", "1:a:0",
-          "-c:a", format.sound, "-b:a", std::to_string(kbits) + "k"};
-}
 
 class FfmpegSink : public FrameSink {
  public:
@@ -193,7 +79,7 @@ class FfmpegSink : public FrameSink {
         "-r",        options.fps.Text(),
         "-i",        "pipe:0"};
     if (sound) {
-      const std::vector<std::string> input = SoundInputArguments(*sound);
+      const std::vector<std::string> input = SoundInputArguments(*sound, 3);
       args.insert(args.end(), input.begin(), input.end());
     }
     // The GIF's arguments hold a filter graph of their own.
@@ -201,7 +87,8 @@ class FfmpegSink : public FrameSink {
     const std::vector<std::string> video = VideoArguments(format, options.encoder);
     args.insert(args.end(), video.begin(), video.end());
     if (sound) {
-      const std::vector<std::string> output = SoundOutputArguments(format, *sound);
+      args.insert(args.end(), {"-map", "0:v:0", "-map", "1:a:0"});
+      const std::vector<std::string> output = SoundCodecArguments(format, *sound);
       args.insert(args.end(), output.begin(), output.end());
       lseek(sound->fd(), 0, SEEK_SET);
     }

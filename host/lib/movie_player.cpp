@@ -15,6 +15,7 @@
 #include "host/lib/image_files.h"
 #include "host/lib/memory_budget.h"
 #include "host/lib/progress.h"
+#include "host/lib/spliced_video.h"
 #include "host/lib/transition_run.h"
 #include "host/lib/video_source.h"
 
@@ -69,10 +70,11 @@ struct ItemPlan {
   int64_t shared = 0;  // the frames it takes of the clips beside it
   // Clips.
   ClipInfo clip;
-  int64_t start = 0;   // the movie's frame where the clip's first frame is
-  int64_t frames = 0;  // the clip's frames, those under transitions included
-  int64_t before = 0;  // frames under the transition before it
-  int64_t after = 0;   // frames under the transition after it
+  int64_t start = 0;         // the movie's frame where the clip's first frame is
+  int64_t frames = 0;        // the clip's frames, those under transitions included
+  int64_t before = 0;        // frames under the transition before it
+  int64_t after = 0;         // frames under the transition after it
+  bool plays_short = false;  // its last frame holds for a while
 };
 
 struct MoviePlan {
@@ -92,6 +94,12 @@ bool IsTransition(const Movie& movie, size_t i) {
 void PlanItems(const Plugin& plugin, const Movie& movie, MoviePlan& plan) {
   const size_t count = movie.score.size();
   plan.items.resize(count);
+  std::vector<std::pair<std::string, std::string>> clip_files;
+  for (size_t i = 0; i < count; ++i) {
+    if (movie.score[i].is_clip)
+      clip_files.push_back({movie.score[i].clip, ItemWhere(movie, i, "clip")});
+  }
+  ClipProber clips(std::move(clip_files));
   for (size_t i = 0; i < count; ++i) {
     const MovieEntry& entry = movie.score[i];
     ItemPlan& item = plan.items[i];
@@ -104,7 +112,7 @@ void PlanItems(const Plugin& plugin, const Movie& movie, MoviePlan& plan) {
           (i > 0 && movie.score[i - 1].is_clip) || (i + 1 < count && movie.score[i + 1].is_clip);
       item.shared = item.in_clip_time ? FramesFor(item.duration, movie.fps) : 0;
     } else if (entry.is_clip) {
-      item.clip = ProbeClip(entry.clip, ItemWhere(movie, i, "clip"));
+      item.clip = clips.Next();
       if (entry.in >= item.clip.duration_ms) {
         throw HostError(ItemWhere(movie, i, "in") + ": " + entry.clip + " is " +
                         std::to_string(item.clip.duration_ms) + " ms long: the in-point " +
@@ -129,7 +137,8 @@ void PlanClipTime(const Movie& movie, MoviePlan& plan,
     // 29.97 a second, 120 frames of a 4000 ms clip start before 3971 ms.
     const int64_t needed_ms = movie.fps.MsOfFrame(std::max<int64_t>(item.frames - 1, 0)) + 1;
     const int64_t rest = item.clip.duration_ms - movie.score[i].in;
-    if (needed_ms > rest && warn) {
+    item.plays_short = needed_ms > rest;
+    if (item.plays_short && warn) {
       warn(item.clip.where + ": " + item.clip.path + " has " + std::to_string(rest) +
            " ms from its in-point, less than the " + std::to_string(needed_ms) +
            " ms it plays here: its last frame holds");
@@ -173,9 +182,47 @@ MoviePlan PlanMovie(const Plugin& plugin, const Movie& movie,
   return plan;
 }
 
+// The clip from grid frame `first` on.
 std::unique_ptr<VideoSource> OpenClip(const Movie& movie, const MovieEntry& entry,
-                                      const ItemPlan& item) {
-  return std::make_unique<VideoSource>(item.clip, entry.in, movie.fps, movie.width, movie.height);
+                                      const ItemPlan& item, int64_t first = 0) {
+  return std::make_unique<VideoSource>(item.clip, entry.in, movie.fps, movie.width, movie.height,
+                                       first);
+}
+
+// The frames of a clip that no transition touches.
+int64_t MiddleFirst(const ItemPlan& item) {
+  return item.before;
+}
+int64_t MiddleEnd(const ItemPlan& item) {
+  return item.frames - item.after;
+}
+
+// The movie as stretches that ffmpeg splices (each clip's frames outside the transitions, in
+// its own pixels) and stretches of frames made here; nothing when the output cannot be spliced,
+// a clip plays too short for its stretch to be known, or no clip has frames of its own.
+std::optional<std::vector<OutputStretch>> SpliceStretches(const Movie& movie, const MoviePlan& plan,
+                                                          const std::string& out) {
+  if (!CanSpliceInto(out, movie.width, movie.height)) return std::nullopt;
+  std::vector<OutputStretch> stretches;
+  int64_t position = 0;
+  bool any_clip = false;
+  for (size_t i = 0; i < movie.score.size(); ++i) {
+    const ItemPlan& item = plan.items[i];
+    if (!movie.score[i].is_clip) continue;
+    if (item.plays_short || !CanSpliceClip(item.clip, movie.width, movie.height)) {
+      return std::nullopt;
+    }
+    if (MiddleEnd(item) <= MiddleFirst(item)) continue;
+    const int64_t first = item.start + MiddleFirst(item);
+    if (first > position) stretches.push_back(OutputStretch{{}, first - position});
+    stretches.push_back(OutputStretch{
+        ClipStretch{&item.clip, movie.score[i].in, MiddleFirst(item), MiddleEnd(item)}, 0});
+    position = item.start + MiddleEnd(item);
+    any_clip = true;
+  }
+  if (!any_clip) return std::nullopt;
+  if (plan.frames > position) stretches.push_back(OutputStretch{{}, plan.frames - position});
+  return stretches;
 }
 
 }  // namespace
@@ -201,16 +248,24 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   if (OutputTakesSound(request.out)) {
     sound = MixAudio(plan.sound, AudioSampleOf(plan.frames, movie.fps));
   }
+  const SinkOptions sink_options{.width = movie.width,
+                                 .height = movie.height,
+                                 .fps = movie.fps,
+                                 .final_png = false,
+                                 .sound = sound.get(),
+                                 .encoder = request.encoder};
+  // Spliced, the clips' own frames never come here: ffmpeg joins them to the frames made here,
+  // and its encoder's count draws the progress bar.
+  const std::optional<std::vector<OutputStretch>> stretches =
+      SpliceStretches(movie, plan, request.out);
+  const bool spliced = stretches.has_value();
   const std::unique_ptr<FrameSink> sink =
-      OpenFrameSink(request.out, SinkOptions{.width = movie.width,
-                                             .height = movie.height,
-                                             .fps = movie.fps,
-                                             .final_png = false,
-                                             .sound = sound.get(),
-                                             .encoder = request.encoder});
+      spliced ? OpenSplicedVideo(request.out, SpliceOptions{sink_options, *stretches,
+                                                            request.progress, request.label})
+              : OpenFrameSink(request.out, sink_options);
 
   Picture stage(movie.width, movie.height);
-  Progress progress(request.progress, request.label, plan.frames);
+  Progress progress(request.progress && !spliced, request.label, plan.frames);
   std::unique_ptr<VideoSource> playing;  // the clip on the stage, or coming in under a transition
   // The clip going out under the next transition, and its frame where that transition starts.
   std::unique_ptr<VideoSource> outgoing;
@@ -220,13 +275,18 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
     const ItemPlan& item = plan.items[i];
     if (entry.is_clip) {
       outgoing.reset();
-      if (!playing) playing = OpenClip(movie, entry, item);
-      for (int64_t j = item.before; j < item.frames - item.after; ++j) {
-        sink->WriteFrame(playing->Frame(j));
-        progress.Advance();
+      const bool middle = MiddleEnd(item) > MiddleFirst(item);
+      if (!spliced) {
+        if (!playing) playing = OpenClip(movie, entry, item);
+        for (int64_t j = MiddleFirst(item); j < MiddleEnd(item); ++j) {
+          sink->WriteFrame(playing->Frame(j));
+          progress.Advance();
+        }
       }
       if (item.after > 0) {
-        outgoing_from = item.frames - item.after;
+        outgoing_from = MiddleEnd(item);
+        // Spliced, the clip is decoded here from where the transition after it starts.
+        if (spliced && (!playing || middle)) playing = OpenClip(movie, entry, item, outgoing_from);
         stage = playing->Frame(outgoing_from);
         outgoing = std::move(playing);
       }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -133,20 +134,24 @@ bool IsPictureFile(const std::string& path) {
   return png || jpeg || bmp;
 }
 
-ClipInfo ProbeClip(const std::string& path, const std::string& where) {
-  CheckInputFile(path, where);  // ffprobe would wait for ever on a named pipe
-  ClipInfo clip;
-  clip.path = path;
-  clip.where = where;
+namespace {
+
+// ffprobe started on the clip, its answer read by ReadProbe.
+std::unique_ptr<ChildProcess> StartProbe(const ClipInfo& clip) {
+  CheckInputFile(clip.path, clip.where);  // ffprobe would wait for ever on a named pipe
   ChildOptions options;
   options.read_stdout = true;
-  ChildProcess probe(Program("ffprobe", clip),
-                     {"ffprobe", "-v", "error", "-show_entries",
-                      "format=format_name,duration,start_time:stream=codec_type,width,height,"
-                      "channels,channel_layout:stream_tags="
-                      "rotate:stream_side_data=rotation",
-                      "-of", "json", FileArgument(path)},
-                     options);
+  return std::make_unique<ChildProcess>(
+      Program("ffprobe", clip),
+      std::vector<std::string>{"ffprobe", "-v", "error", "-show_entries",
+                               "format=format_name,duration,start_time:stream=codec_type,width,"
+                               "height,pix_fmt,color_space,color_range,channels,channel_layout:"
+                               "stream_tags=rotate:stream_side_data=rotation",
+                               "-of", "json", FileArgument(clip.path)},
+      options);
+}
+
+ClipInfo ReadProbe(ChildProcess& probe, ClipInfo clip) {
   const std::string text = probe.ReadAll();
   if (!ExitedCleanly(probe.Wait())) {
     const std::string reason = probe.LastErrorLine();
@@ -172,6 +177,9 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   if (!video) {
     Unreadable(clip, clip.has_audio ? "has no picture, only sound" : "holds no video stream");
   }
+  clip.pixel_format = video->value("pix_fmt", "unknown");
+  clip.color_space = video->value("color_space", "unknown");
+  clip.color_range = video->value("color_range", "unknown");
   clip.width = video->value("width", 0);
   clip.height = video->value("height", 0);
   if (Rotated(*video)) std::swap(clip.width, clip.height);
@@ -181,8 +189,48 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
   if (!(duration > 0)) Unreadable(clip, "is empty (no duration)");
   clip.duration_ms = int64_t(std::floor(duration * 1000.0));
   clip.start_seconds = std::isfinite(start) ? start : 0.0;
-  CheckFits(clip.where + " " + path, clip.width, clip.height, kPictureBytesPerPixel);
+  CheckFits(clip.where + " " + clip.path, clip.width, clip.height, kPictureBytesPerPixel);
   return clip;
+}
+
+}  // namespace
+
+ClipInfo ProbeClip(const std::string& path, const std::string& where) {
+  return ClipProber({{path, where}}).Next();
+}
+
+ClipProber::ClipProber(std::vector<std::pair<std::string, std::string>> clips)
+    : clips_(std::move(clips)), probes_(clips_.size()), refused_(clips_.size()) {
+  StartAhead();
+}
+
+ClipProber::~ClipProber() = default;
+
+void ClipProber::StartAhead() {
+  // A few probes at a time: most of each one's time is ffprobe starting.
+  constexpr size_t kAhead = 8;
+  for (; started_ < clips_.size() && started_ < next_ + kAhead; ++started_) {
+    ClipInfo clip;
+    clip.path = clips_[started_].first;
+    clip.where = clips_[started_].second;
+    try {
+      probes_[started_] = StartProbe(clip);
+    } catch (const HostError&) {
+      refused_[started_] = std::current_exception();  // raised in its turn
+    }
+  }
+}
+
+ClipInfo ClipProber::Next() {
+  if (next_ >= clips_.size()) throw HostError("no clip left to probe");
+  const size_t i = next_++;
+  StartAhead();
+  if (refused_[i]) std::rethrow_exception(refused_[i]);
+  ClipInfo clip;
+  clip.path = clips_[i].first;
+  clip.where = clips_[i].second;
+  const std::unique_ptr<ChildProcess> probe = std::move(probes_[i]);
+  return ReadProbe(*probe, std::move(clip));
 }
 
 int64_t GridFrameOf(int64_t elapsed_ms, FrameRate fps) {
@@ -208,23 +256,38 @@ Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width,
   return FitToStage(latest, stage_width, stage_height, clip.where + " " + clip.path);
 }
 
+std::string ClipGridFilter(const ClipInfo& clip, int64_t in_ms, FrameRate fps) {
+  // The fps filter gives, for output frame k, the latest frame at or before start + k / fps;
+  // the frames move earlier by the lateness allowed (moving the grid instead would cut the
+  // clip's last frame off at its end). Its grid is anchored at the start time whatever the
+  // seek, so a decoder that seeks later gives the same frames from there on.
+  return "setpts=PTS-" + Seconds(kLateSeconds) + "/TB,fps=" + fps.Text() +
+         ":round=up:start_time=" + Seconds(clip.start_seconds + in_ms / 1000.0);
+}
+
+int64_t GridSeekMs(int64_t in_ms, int64_t first_index, FrameRate fps) {
+  // The seek lands on a key frame at or before this time, so on or before the latest frame at
+  // or before it, the one showing there: the same reasoning as a decoder opened at the in-point.
+  return in_ms + fps.MsOfFrame(first_index);
+}
+
 VideoSource::VideoSource(const ClipInfo& clip, int64_t in_ms, FrameRate fps, int32_t stage_width,
-                         int32_t stage_height)
+                         int32_t stage_height, int64_t first_index)
     : clip_(clip),
       in_ms_(in_ms),
       fps_(fps),
+      first_index_(first_index),
       decoded_(clip.width, clip.height),
-      fitted_(stage_width, stage_height) {
+      fitted_(stage_width, stage_height),
+      index_(first_index - 1) {
   if (in_ms >= clip.duration_ms) {
     Unreadable(clip, "is " + std::to_string(clip.duration_ms) + " ms long: the in-point " +
                          std::to_string(in_ms) + " ms is past its end");
   }
-  // The fps filter gives, for output frame k, the latest frame at or before start + k / fps;
-  // the frames move earlier by the lateness allowed (moving the grid instead would cut the
-  // clip's last frame off at its end).
-  const std::string filter = "setpts=PTS-" + Seconds(kLateSeconds) + "/TB,fps=" + fps.Text() +
-                             ":round=up:start_time=" + Seconds(clip.start_seconds + in_ms / 1000.0);
-  decoder_ = StartDecoder(clip, in_ms, filter);
+  std::string filter = ClipGridFilter(clip, in_ms, fps);
+  // The frames before the window are dropped before they are converted.
+  if (first_index > 0) filter += ",trim=start_frame=" + std::to_string(first_index);
+  decoder_ = StartDecoder(clip, GridSeekMs(in_ms, first_index, fps), filter);
 }
 
 VideoSource::~VideoSource() = default;
@@ -239,11 +302,11 @@ bool VideoSource::ReadNext() {
 void VideoSource::Finish() {
   ended_ = true;
   CheckDecoderEnded(*decoder_, clip_);
-  if (index_ < 0) {
-    // The in-point lies after the last frame's timestamp, inside its display time: the filter
+  if (index_ < first_index_) {
+    // The window starts after the last frame's timestamp, inside its display time: the filter
     // gives nothing, yet that last frame is the one showing.
-    decoded_ = ClipFrameAt(clip_, in_ms_, clip_.width, clip_.height);
-    index_ = 0;
+    decoded_ = ClipFrameAt(clip_, in_ms_ + fps_.MsOfFrame(first_index_), clip_.width, clip_.height);
+    index_ = first_index_;
   }
 }
 

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/lib/frame_rate.h"
 #include "host/lib/picture.h"
@@ -29,11 +32,35 @@ struct ClipInfo {
   bool has_audio = false;
   int32_t audio_channels = 0;  // of the first sound stream
   std::string channel_layout;  // ffmpeg's name of it ("mono", "stereo", "5.1"), or ""
+  // The video stream's pixels as ffprobe names them ("yuv420p", "unknown" when it does not say).
+  std::string pixel_format;
+  std::string color_space;
+  std::string color_range;
 };
 
 // Reads what ffprobe tells of `path`; raises HostError naming `where` and the file when it is
 // not a video ffmpeg can read, has no video stream (sound only) or no duration (empty).
 ClipInfo ProbeClip(const std::string& path, const std::string& where);
+
+// The same for several clips (path, where), in order, a few probes running ahead.
+class ClipProber {
+ public:
+  explicit ClipProber(std::vector<std::pair<std::string, std::string>> clips);
+  ~ClipProber();
+  ClipProber(const ClipProber&) = delete;
+  ClipProber& operator=(const ClipProber&) = delete;
+  // The next clip's info, or its error.
+  ClipInfo Next();
+
+ private:
+  void StartAhead();
+
+  std::vector<std::pair<std::string, std::string>> clips_;
+  std::vector<std::unique_ptr<ChildProcess>> probes_;
+  std::vector<std::exception_ptr> refused_;  // could not start: raised in its turn
+  size_t started_ = 0;
+  size_t next_ = 0;
+};
 
 // True when `path` starts like a picture the host reads itself (PNG, JPEG, BMP): anything else
 // is given to ffmpeg as a video.
@@ -47,12 +74,21 @@ Picture ClipFrameAt(const ClipInfo& clip, int64_t at_ms, int32_t stage_width, in
 // k for k * 1000 div F, so step times in whole milliseconds land on their own frames.
 int64_t GridFrameOf(int64_t elapsed_ms, FrameRate fps);
 
+// ffmpeg's filters that turn the clip's frames, decoded with -copyts from a seek at or before
+// `in_ms`, into the grid of VideoSource: output frame k is grid frame k.
+std::string ClipGridFilter(const ClipInfo& clip, int64_t in_ms, FrameRate fps);
+
+// Where a decoder of grid frames from `first_index` on seeks to (with -noaccurate_seek, so that
+// it starts at the key frame before): where that grid frame is, in whole ms.
+int64_t GridSeekMs(int64_t in_ms, int64_t first_index, FrameRate fps);
+
 class VideoSource {
  public:
   // Starts decoding `clip` from `in_ms`; raises HostError when ffmpeg is missing or the
-  // in-point is past the clip's end.
+  // in-point is past the clip's end. With `first_index` the decoder starts near that frame of
+  // the grid (a transition's window at the end of a clip) and gives frames from there on.
   VideoSource(const ClipInfo& clip, int64_t in_ms, FrameRate fps, int32_t stage_width,
-              int32_t stage_height);
+              int32_t stage_height, int64_t first_index = 0);
   ~VideoSource();
   VideoSource(const VideoSource&) = delete;
   VideoSource& operator=(const VideoSource&) = delete;
@@ -70,6 +106,7 @@ class VideoSource {
   ClipInfo clip_;
   int64_t in_ms_;
   FrameRate fps_;
+  int64_t first_index_ = 0;
   std::unique_ptr<ChildProcess> decoder_;
   Picture decoded_;  // the clip's own size
   Picture fitted_;   // the stage's size, when that differs
