@@ -21,7 +21,7 @@
 #include <vector>
 
 class TBitmap;
-struct TWindParticle;
+class TWindParticleTable;
 
 class TWindParticleScatter {
  public:
@@ -36,10 +36,9 @@ class TWindParticleScatter {
   bool PreparedFor(int32_t width, int32_t height) const;
 
   // The frame at `progress` (2 .. 255): the new picture with every particle stored at its
-  // landing pixel. The three pictures and the particle table (one particle per pixel, row by
-  // row) have the prepared stage's size.
-  void Render(const TWindParticle* particles, const TBitmap& old_image, const TBitmap& new_image,
-              TBitmap& result, int32_t progress);
+  // landing pixel. The three pictures and the particle table have the prepared stage's size.
+  void Render(const TWindParticleTable& particles, const TBitmap& old_image,
+              const TBitmap& new_image, TBitmap& result, int32_t progress);
 
  private:
   // The particles of a block are filed four quarters at a time, each quarter with its own
@@ -54,10 +53,10 @@ class TWindParticleScatter {
 
   void GrowScratch(size_t threads);
   // One thread: the particles stored straight into the result, one after the other.
-  void StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
+  void StoreOneByOne(const TWindParticleTable& particles, const uint32_t* old_pixels,
                      const uint32_t* new_pixels, uint32_t* pixels, int32_t progress);
   // Files block `block` into the slots of the round's block number `place`.
-  void FileBlock(const TWindParticle* particles, const uint32_t* old_pixels, int32_t block,
+  void FileBlock(const TWindParticleTable& particles, const uint32_t* old_pixels, int32_t block,
                  int32_t place, int32_t progress, Scratch& scratch);
   // Lays what the blocks first .. end - 1 filed for `band`, over the new picture when given.
   void LayBand(const uint32_t* new_pixels, uint32_t* pixels, int32_t band, int32_t first_block,

@@ -52,7 +52,7 @@ Frames RunOn(int32_t threads, const Settings& settings, const Picture& from, con
   Wind wind(settings);
   testhost::RunResult run = wind.Run(from, to, progress);
   EXPECT_EQ(run.error, "");
-  return {std::move(run.frames), wind.transition.Particles()};
+  return {std::move(run.frames), wind.transition.Particles().Unpacked()};
 }
 
 // One particle after the other, straight from the rule: each moves (X - c) * p / 256 and
