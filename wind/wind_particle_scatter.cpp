@@ -15,10 +15,6 @@ namespace {
 // stay in the cache of the core that files it.
 constexpr int64_t kBlockPixels = 32768;
 
-// The filed particles of a round: 12 MB, so that a 4K stage's frame needs five rounds and a
-// 1080p one a single round.
-constexpr int64_t kFiledPixels = int64_t(1) << 21;
-
 // How many particles ahead of its store a landing pixel is fetched into the cache.
 constexpr int32_t kStoresAhead = 16;
 
@@ -39,9 +35,9 @@ void TWindParticleScatter::Prepare(int32_t width, int32_t height) {
   bands_ = int32_t((pixels + kBandPixels - 1) / kBandPixels);
   const size_t block_slots = size_t(block_rows_) * size_t(width_) + 1;
   // The blocks are filed and laid a round at a time, so that the filed particles take at most
-  // about kFiledPixels slots whatever the stage.
+  // about kRoundPixels slots whatever the stage.
   blocks_per_round_ =
-      int32_t(std::clamp<int64_t>(kFiledPixels / int64_t(block_slots), 1, std::max(blocks_, 1)));
+      int32_t(std::clamp<int64_t>(kRoundPixels / int64_t(block_slots), 1, std::max(blocks_, 1)));
   colors_.resize(size_t(blocks_per_round_) * block_slots);
   places_.resize(size_t(blocks_per_round_) * block_slots);
   first_.resize(size_t(blocks_) * size_t(bands_ + 1));

@@ -28,6 +28,11 @@ class TWindParticleScatter {
   // A band holds this many pixels, so that a pixel's place in its band fits 16 bits.
   static constexpr int32_t kBandShift = 16;
   static constexpr int64_t kBandPixels = int64_t(1) << kBandShift;
+  // A round files about this many particles, 6 bytes each (28 MB): a stage up to 2560 x 1440
+  // is filed in one round, a 4096 x 2160 one in two. Every round after the first lays its band
+  // over the result once more, so fewer rounds are faster on many threads; the bound keeps a
+  // 4K render under 300 MB.
+  static constexpr int64_t kRoundPixels = int64_t(9) << 19;
 
   // Sizes every buffer for a width x height stage, so that frames of that size allocate
   // nothing (the threads' scratch grows only if the pool grows during a run).

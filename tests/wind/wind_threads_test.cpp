@@ -10,6 +10,7 @@
 #include "platform/rtl/random.h"
 #include "tests/wind/wind_test_support.h"
 #include "wind/wind_draws.h"
+#include "wind/wind_particle_scatter.h"
 
 namespace {
 
@@ -116,9 +117,10 @@ TEST(WindThreads, ParticleFramesAreTheOneByOneFramesOnAnyNumberOfThreads) {
 }
 
 TEST(WindThreads, AStageOfMoreThanOneRoundOfFiledParticlesLaysTheRoundsInOrder) {
-  // 1537 x 1399 pixels are more than a round of filed particles holds: the lower rows are
-  // filed and laid after the upper ones, over them.
-  const Stage stage{1537, 1399};
+  // An odd width and enough rows for a little more than a round of filed particles: the lower
+  // rows are filed and laid after the upper ones, over them.
+  const int32_t width = 1537;
+  const Stage stage{width, int32_t(TWindParticleScatter::kRoundPixels / width * 5 / 4) | 1};
   const Picture from = testhost::Pattern(stage.width, stage.height, 25),
                 to = testhost::Pattern(stage.width, stage.height, 26);
   const std::vector<int32_t> progress = {2, 128, 255};
