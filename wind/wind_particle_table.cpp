@@ -32,15 +32,13 @@ void TWindParticleTable::Begin(int32_t width, int32_t height) {
 
 void TWindParticleTable::Widen(size_t filled) {
   wide_.resize(size());
-  for (size_t n = 0; n < filled; ++n) wide_[n] = (*this)[n];
+  for (size_t n = 0; n < filled; ++n) wide_[n] = Unpack(packed_[n]);
   packed_.clear();
   packed_.shrink_to_fit();
 }
 
 TWindParticle TWindParticleTable::operator[](size_t n) const {
-  if (!wide_.empty()) return wide_[n];
-  const uint32_t p = packed_[n];
-  return {int16_t(uint16_t(p)), int16_t(uint16_t(p >> 16))};
+  return wide_.empty() ? Unpack(packed_[n]) : wide_[n];
 }
 
 std::vector<TWindParticle> TWindParticleTable::Unpacked() const {

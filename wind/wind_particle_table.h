@@ -51,6 +51,9 @@ class TWindParticleTable {
   static uint32_t Pack(const TPoint& to) {
     return uint32_t(uint16_t(to.x)) | uint32_t(uint16_t(to.y)) << 16;
   }
+  static TWindParticle Unpack(uint32_t packed) {
+    return {int16_t(uint16_t(packed)), int16_t(uint16_t(packed >> 16))};
+  }
   void Begin(int32_t width, int32_t height);
   // Moves the first `filled` particles to the wide table, from which the rest are filled.
   void Widen(size_t filled);

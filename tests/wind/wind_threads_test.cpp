@@ -89,11 +89,13 @@ TEST(WindDraws, SkippingAndDrawingAwayFromTheGeneratorFollowItsOwnDraws) {
 
 TEST(WindThreads, ParticleFramesAreTheOneByOneFramesOnAnyNumberOfThreads) {
   // Every particle kind; "Center" at Size 1 piles the whole picture onto a small ring, so that
-  // particles of many rows land on the same pixels.
+  // particles of many rows land on the same pixels; at Size 1000 the wider stages' ring lies
+  // beyond 16 bits, so their table keeps 32 bits a coordinate.
   std::vector<Settings> kinds;
   for (int32_t mode = kPush; mode <= 7; ++mode) kinds.push_back({mode, 0, 100});
   kinds.push_back({kPush, 3, 100});
   kinds.push_back({kCenter, 0, 1});
+  kinds.push_back({kCenter, 0, 1000});
   for (const Stage& stage : kStages) {
     const Picture from = testhost::Pattern(stage.width, stage.height, 21),
                   to = testhost::Pattern(stage.width, stage.height, 22);
