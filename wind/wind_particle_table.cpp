@@ -1,5 +1,9 @@
 #include "wind/wind_particle_table.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // `from` plus (to - from) * progress / 256, the quotient truncated toward zero as the division
@@ -18,6 +22,48 @@ inline int32_t LandingPixel(int32_t x, int32_t y, int32_t w, int32_t h) {
   // Off the stage the product may wrap; it is masked away then.
   return int32_t(uint32_t(y) * uint32_t(w) + uint32_t(x)) | off;
 }
+
+#if defined(__SSE2__)
+// LandingRow of a packed row, four particles at a time, for a stage whose sides fit 16 bits;
+// returns how many particles it did (the rest of the row is left to the plain loop). Three
+// 32-bit multiplies a particle are slow in SSE2, but every factor here fits 16 bits, so each
+// product is one multiply-add of 16-bit pairs: a particle's (X, Y) times (progress, 0) is
+// X * progress, times (0, progress) Y * progress, and a landing place's (x, y) times (1, w) is
+// y * w + x. The way X * progress - c * progress is (X - c) * progress exactly; off the stage
+// x and y may not fit 16 bits, and the place made of them is masked away.
+int32_t PackedLandingRowFourAtATime(const uint32_t* particle, int32_t r, int32_t w, int32_t h,
+                                    int32_t progress, int32_t* lands_at) {
+  const __m128i by_progress_x = _mm_set1_epi32(progress);
+  const __m128i by_progress_y = _mm_set1_epi32(progress << 16);
+  const __m128i row_way = _mm_set1_epi32(r * progress), row = _mm_set1_epi32(r);
+  const __m128i round_up = _mm_set1_epi32(255);
+  const __m128i last_x = _mm_set1_epi32(w - 1), last_y = _mm_set1_epi32(h - 1);
+  const __m128i place = _mm_set1_epi32(1 | (w << 16)), low_half = _mm_set1_epi32(0xFFFF);
+  const __m128i four = _mm_set1_epi32(4), four_ways = _mm_set1_epi32(4 * progress);
+  __m128i column = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i column_way = _mm_setr_epi32(0, progress, 2 * progress, 3 * progress);
+  // The quotient way / 256 truncated toward zero: a negative way is raised by 255 first.
+  auto moved = [&](__m128i from, __m128i way) {
+    const __m128i raised = _mm_add_epi32(way, _mm_and_si128(_mm_srai_epi32(way, 31), round_up));
+    return _mm_add_epi32(from, _mm_srai_epi32(raised, 8));
+  };
+  int32_t c = 0;
+  for (; c + 4 <= w; c += 4) {
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(particle + c));
+    const __m128i x = moved(column, _mm_sub_epi32(_mm_madd_epi16(to, by_progress_x), column_way));
+    const __m128i y = moved(row, _mm_sub_epi32(_mm_madd_epi16(to, by_progress_y), row_way));
+    const __m128i outside = _mm_or_si128(
+        _mm_or_si128(x, y), _mm_or_si128(_mm_sub_epi32(last_x, x), _mm_sub_epi32(last_y, y)));
+    const __m128i off = _mm_srai_epi32(outside, 31);  // all ones when outside
+    const __m128i xy = _mm_or_si128(_mm_and_si128(x, low_half), _mm_slli_epi32(y, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lands_at + c),
+                     _mm_or_si128(_mm_madd_epi16(xy, place), off));
+    column = _mm_add_epi32(column, four);
+    column_way = _mm_add_epi32(column_way, four_ways);
+  }
+  return c;
+}
+#endif
 
 }  // namespace
 
@@ -59,8 +105,13 @@ void TWindParticleTable::LandingRow(int32_t r, int32_t progress, int32_t* lands_
     return;
   }
   const uint32_t* particle = packed_.data() + row;
-  for (int32_t c = 0; c < w; ++c) {
-    // Each half sign-extended by shifts, which vector code does in one step.
+  int32_t c = 0;
+#if defined(__SSE2__)
+  if (w <= INT16_MAX && h <= INT16_MAX)
+    c = PackedLandingRowFourAtATime(particle, r, w, h, progress, lands_at);
+#endif
+  for (; c < w; ++c) {
+    // Each half sign-extended by shifts.
     const int32_t x = int32_t(particle[c] << 16) >> 16, y = int32_t(particle[c]) >> 16;
     lands_at[c] = LandingPixel(Along(c, x, progress), Along(r, y, progress), w, h);
   }

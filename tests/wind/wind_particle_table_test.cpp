@@ -37,6 +37,20 @@ const std::vector<TableCase>& Cases() {
       {"one in the middle beyond", 7, 5, SpreadWith(4, 2, {2, INT16_MAX + 1}), false},
       {"the last far beyond", 7, 5, SpreadWith(6, 4, {-4000000, 4000000}), false},
       {"one row", 9, 1, SpreadWith(8, 0, {INT16_MAX + 1, INT16_MIN - 1}), false},
+      // Destinations scattered around their pixels, so that every remainder of a way over 256
+      // turns up on the stage.
+      {"scattered near", 61, 37,
+       [](int32_t c, int32_t r) {
+         const uint32_t n = uint32_t(r * 61 + c) * 2654435761u;
+         return TPoint{c + int32_t(n % 301) - 150, r + int32_t((n >> 9) % 201) - 100};
+       },
+       true},
+      // Destinations within 16 bits on a row longer than 16 bits.
+      {"a long row", INT16_MAX + 2, 1,
+       [](int32_t c, int32_t) {
+         return TPoint{c % 30011 - 600, c % 5 - 2};
+       },
+       true},
   };
   return cases;
 }
@@ -72,7 +86,7 @@ TEST(WindParticleTable, ARowLandsWhereEachParticleMovesByProgressOver256) {
     TWindParticleTable table;
     table.Fill(t.width, t.height, t.destination);
     std::vector<int32_t> lands_at(size_t(t.width));
-    for (const int32_t progress : {2, 100, 128, 129, 255}) {
+    for (const int32_t progress : {2, 3, 100, 127, 128, 129, 200, 254, 255}) {
       for (int32_t r = 0; r < t.height; ++r) {
         table.LandingRow(r, progress, lands_at.data());
         for (int32_t c = 0; c < t.width; ++c) {
