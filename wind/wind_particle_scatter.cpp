@@ -7,38 +7,13 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/parallel.h"
-#include "wind/wind_transition.h"
+#include "wind/wind_particle_table.h"
 
 namespace {
 
 // A block of particle rows holds about this many particles: its landing places (4 bytes each)
 // stay in the cache of the core that files it.
 constexpr int64_t kBlockPixels = 32768;
-
-// `from` plus (to - from) * progress / 256, the quotient truncated toward zero as the division
-// of a signed number is; in shifts, so that the compiler turns a row of them into vector code.
-// 32 bits suffice: CheckParticleTableSize bounds every distance (to - from) * 255.
-inline int32_t Along(int32_t from, int32_t to, int32_t progress) {
-  const int32_t way = (to - from) * progress;
-  return from + ((way + ((way >> 31) & 255)) >> 8);
-}
-
-// Where each particle of row r lands in the pixels of a w x h image, or -1 off the image.
-// Branch-free, so that it becomes vector code.
-void LandingRow(const TWindParticle* particle, int32_t r, int32_t w, int32_t h, int32_t progress,
-                int32_t* lands_at) {
-  for (int32_t c = 0; c < w; ++c) {
-    const int32_t x = Along(c, particle[c].X, progress);
-    const int32_t y = Along(r, particle[c].Y, progress);
-    const int32_t off = (x | y | (w - 1 - x) | (h - 1 - y)) >> 31;  // all ones when outside
-    // Off the image the product may wrap; it is masked away then.
-    lands_at[c] = int32_t(uint32_t(y) * uint32_t(w) + uint32_t(x)) | off;
-  }
-}
-
-// The filed particles of a round: 12 MB, so that a 4K stage's frame needs five rounds and a
-// 1080p one a single round.
-constexpr int64_t kFiledPixels = int64_t(1) << 21;
 
 // How many particles ahead of its store a landing pixel is fetched into the cache.
 constexpr int32_t kStoresAhead = 16;
@@ -60,9 +35,9 @@ void TWindParticleScatter::Prepare(int32_t width, int32_t height) {
   bands_ = int32_t((pixels + kBandPixels - 1) / kBandPixels);
   const size_t block_slots = size_t(block_rows_) * size_t(width_) + 1;
   // The blocks are filed and laid a round at a time, so that the filed particles take at most
-  // about kFiledPixels slots whatever the stage.
+  // about kRoundPixels slots whatever the stage.
   blocks_per_round_ =
-      int32_t(std::clamp<int64_t>(kFiledPixels / int64_t(block_slots), 1, std::max(blocks_, 1)));
+      int32_t(std::clamp<int64_t>(kRoundPixels / int64_t(block_slots), 1, std::max(blocks_, 1)));
   colors_.resize(size_t(blocks_per_round_) * block_slots);
   places_.resize(size_t(blocks_per_round_) * block_slots);
   first_.resize(size_t(blocks_) * size_t(bands_ + 1));
@@ -84,7 +59,7 @@ bool TWindParticleScatter::PreparedFor(int32_t width, int32_t height) const {
   return width == width_ && height == height_ && width_ > 0 && height_ > 0;
 }
 
-void TWindParticleScatter::Render(const TWindParticle* particles, const TBitmap& old_image,
+void TWindParticleScatter::Render(const TWindParticleTable& particles, const TBitmap& old_image,
                                   const TBitmap& new_image, TBitmap& result, int32_t progress) {
   // The pool may have grown since the run began: one scratch per thread that may file.
   const size_t threads = size_t(std::max(rtl::ThreadCount(), 1));
@@ -119,9 +94,9 @@ void TWindParticleScatter::Render(const TWindParticle* particles, const TBitmap&
   }
 }
 
-void TWindParticleScatter::StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
-                                         const uint32_t* new_pixels, uint32_t* pixels,
-                                         int32_t progress) {
+void TWindParticleScatter::StoreOneByOne(const TWindParticleTable& particles,
+                                         const uint32_t* old_pixels, const uint32_t* new_pixels,
+                                         uint32_t* pixels, int32_t progress) {
   const int32_t w = width_, h = height_;
   std::memcpy(pixels, new_pixels, size_t(w) * size_t(h) * 4);
   // A row at a time: first where every particle of the row lands (vector code), then the
@@ -134,7 +109,7 @@ void TWindParticleScatter::StoreOneByOne(const TWindParticle* particles, const u
   int32_t* const lands_at = scratch_[0].lands_at.data();
   auto fetch = [pixels](int32_t at) { __builtin_prefetch(pixels + (at & ~(at >> 31)), 1); };
   for (int32_t r = 0; r < h; ++r) {
-    LandingRow(particles + size_t(r) * size_t(w), r, w, h, progress, lands_at);
+    particles.LandingRow(r, progress, lands_at);
     const uint32_t* colors = old_pixels + size_t(r) * size_t(w);
     const int32_t ahead = std::min(w, kStoresAhead);
     for (int32_t c = 0; c < ahead; ++c) fetch(lands_at[c]);
@@ -150,17 +125,16 @@ void TWindParticleScatter::StoreOneByOne(const TWindParticle* particles, const u
   pixels[0] = pixel0;
 }
 
-void TWindParticleScatter::FileBlock(const TWindParticle* particles, const uint32_t* old_pixels,
-                                     int32_t block, int32_t place, int32_t progress,
-                                     Scratch& scratch) {
+void TWindParticleScatter::FileBlock(const TWindParticleTable& particles,
+                                     const uint32_t* old_pixels, int32_t block, int32_t place,
+                                     int32_t progress, Scratch& scratch) {
   const int32_t w = width_;
   const int32_t r0 = block * block_rows_, r1 = std::min(height_, r0 + block_rows_);
   const size_t start = size_t(r0) * size_t(w);
   const int64_t n = int64_t(r1 - r0) * w;
   int32_t* const lands_at = scratch.lands_at.data();
   for (int32_t r = r0; r < r1; ++r) {
-    LandingRow(particles + size_t(r) * size_t(w), r, w, height_, progress,
-               lands_at + size_t(r - r0) * size_t(w));
+    particles.LandingRow(r, progress, lands_at + size_t(r - r0) * size_t(w));
   }
 
   // How many particles of each quarter land in each band.

@@ -21,13 +21,18 @@
 #include <vector>
 
 class TBitmap;
-struct TWindParticle;
+class TWindParticleTable;
 
 class TWindParticleScatter {
  public:
   // A band holds this many pixels, so that a pixel's place in its band fits 16 bits.
   static constexpr int32_t kBandShift = 16;
   static constexpr int64_t kBandPixels = int64_t(1) << kBandShift;
+  // A round files about this many particles, 6 bytes each (28 MB): a stage up to 2560 x 1440
+  // is filed in one round, a 4096 x 2160 one in two. Every round after the first lays its band
+  // over the result once more, so fewer rounds are faster on many threads; the bound keeps a
+  // 4K render under 300 MB.
+  static constexpr int64_t kRoundPixels = int64_t(9) << 19;
 
   // Sizes every buffer for a width x height stage, so that frames of that size allocate
   // nothing (the threads' scratch grows only if the pool grows during a run).
@@ -36,10 +41,9 @@ class TWindParticleScatter {
   bool PreparedFor(int32_t width, int32_t height) const;
 
   // The frame at `progress` (2 .. 255): the new picture with every particle stored at its
-  // landing pixel. The three pictures and the particle table (one particle per pixel, row by
-  // row) have the prepared stage's size.
-  void Render(const TWindParticle* particles, const TBitmap& old_image, const TBitmap& new_image,
-              TBitmap& result, int32_t progress);
+  // landing pixel. The three pictures and the particle table have the prepared stage's size.
+  void Render(const TWindParticleTable& particles, const TBitmap& old_image,
+              const TBitmap& new_image, TBitmap& result, int32_t progress);
 
  private:
   // The particles of a block are filed four quarters at a time, each quarter with its own
@@ -54,10 +58,10 @@ class TWindParticleScatter {
 
   void GrowScratch(size_t threads);
   // One thread: the particles stored straight into the result, one after the other.
-  void StoreOneByOne(const TWindParticle* particles, const uint32_t* old_pixels,
+  void StoreOneByOne(const TWindParticleTable& particles, const uint32_t* old_pixels,
                      const uint32_t* new_pixels, uint32_t* pixels, int32_t progress);
   // Files block `block` into the slots of the round's block number `place`.
-  void FileBlock(const TWindParticle* particles, const uint32_t* old_pixels, int32_t block,
+  void FileBlock(const TWindParticleTable& particles, const uint32_t* old_pixels, int32_t block,
                  int32_t place, int32_t progress, Scratch& scratch);
   // Lays what the blocks first .. end - 1 filed for `band`, over the new picture when given.
   void LayBand(const uint32_t* new_pixels, uint32_t* pixels, int32_t band, int32_t first_block,

@@ -293,14 +293,7 @@ template <class Destination>
 void TMervoWindTransition::FillParticles(const TBitmap& old_image, Destination destination) {
   const int32_t w = old_image.Width(), h = old_image.Height();
   CheckParticleTableSize(w, h);
-  FParticles.resize(size_t(w) * size_t(h));
-  TWindParticle* particle = FParticles.data();
-  for (int32_t r = 0; r < h; ++r) {
-    for (int32_t c = 0; c < w; ++c, ++particle) {
-      const TPoint to = destination(c, r);
-      *particle = {to.x, to.y};
-    }
-  }
+  FParticles.Fill(w, h, destination);
   FScatter.Prepare(w, h);
 }
 
@@ -385,12 +378,12 @@ void TMervoWindTransition::RenderParticles(TBitmap& old_image, TBitmap& new_imag
     return;
   }
   // The destinations belong to this run's stage; without them only the new picture shows.
-  const bool same_stage =
-      FScatter.PreparedFor(w, h) && FParticles.size() == size_t(w) * size_t(h) &&
-      windrows::SameSize(old_image, result) && windrows::SameSize(new_image, result);
+  const bool same_stage = FScatter.PreparedFor(w, h) && FParticles.Width() == w &&
+                          FParticles.Height() == h && windrows::SameSize(old_image, result) &&
+                          windrows::SameSize(new_image, result);
   if (!same_stage) {
     windrows::CopyPicture(new_image, result);
     return;
   }
-  FScatter.Render(FParticles.data(), old_image, new_image, result, progress);
+  FScatter.Render(FParticles, old_image, new_image, result, progress);
 }

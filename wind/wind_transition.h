@@ -20,17 +20,10 @@
 
 #include "framework/transition.h"
 #include "wind/wind_particle_scatter.h"
+#include "wind/wind_particle_table.h"
 
 class TMervoWind;
 class TWindDust;
-
-// One pixel of the old picture on its way: its destination in result-image pixels. Particle n
-// belongs to pixel (n mod W, n div W) and carries that pixel of the old image.
-struct TWindParticle {
-  int32_t X;
-  int32_t Y;
-};
-static_assert(sizeof(TWindParticle) == 8, "the particle table takes 8 bytes per pixel");
 
 class TMervoWindTransition : public TMervoCustomTransition {
  public:
@@ -45,7 +38,8 @@ class TMervoWindTransition : public TMervoCustomTransition {
   void RenderMoment(TBitmap& old_image, TBitmap& new_image, TBitmap& result, uint8_t progress,
                     bool draw) override;
 
-  // The particle table of a width x height stage must stay under this many bytes; a larger
+  // The particle table of a width x height stage, at 8 bytes a particle, must stay under this
+  // many bytes; a larger
   // stage ends BeginTransition with a std::runtime_error instead of exhausting memory.
   static constexpr uint64_t kMaxParticleTableBytes = uint64_t(1) << 30;
   // No side of a particle stage may be longer, so that a particle's way across it, times the
@@ -57,7 +51,7 @@ class TMervoWindTransition : public TMervoCustomTransition {
   // Read-only views of the per-run tables, for tests.
   const std::array<uint32_t, 256>& SandColors() const { return FSandColors; }
   const std::vector<int32_t>& RowShift() const { return FRowShift; }
-  const std::vector<TWindParticle>& Particles() const { return FParticles; }
+  const TWindParticleTable& Particles() const { return FParticles; }
   const std::array<int32_t, 1441>& CosTable() const { return FCosTable; }
   const std::array<int32_t, 1441>& SinTable() const { return FSinTable; }
 
@@ -121,7 +115,7 @@ class TMervoWindTransition : public TMervoCustomTransition {
   };
   std::vector<TSandRow> FSandRows;
   std::unique_ptr<TWindDust> FDust;       // the "SideWind" front and the dust still seen
-  std::vector<TWindParticle> FParticles;  // one per pixel of the old image, row by row
+  TWindParticleTable FParticles;          // one per pixel of the old image, row by row
   TWindParticleScatter FScatter;          // a frame's particles, filed and laid by band
   std::array<int32_t, 1441> FCosTable{};  // cos(i / 4 degrees) in 16.16 fixed point
   std::array<int32_t, 1441> FSinTable{};  // sin(i / 4 degrees) in 16.16 fixed point

@@ -10,6 +10,7 @@
 #include "platform/rtl/random.h"
 #include "tests/wind/wind_test_support.h"
 #include "wind/wind_draws.h"
+#include "wind/wind_particle_scatter.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ Frames RunOn(int32_t threads, const Settings& settings, const Picture& from, con
   Wind wind(settings);
   testhost::RunResult run = wind.Run(from, to, progress);
   EXPECT_EQ(run.error, "");
-  return {std::move(run.frames), wind.transition.Particles()};
+  return {std::move(run.frames), wind.transition.Particles().Unpacked()};
 }
 
 // One particle after the other, straight from the rule: each moves (X - c) * p / 256 and
@@ -88,11 +89,13 @@ TEST(WindDraws, SkippingAndDrawingAwayFromTheGeneratorFollowItsOwnDraws) {
 
 TEST(WindThreads, ParticleFramesAreTheOneByOneFramesOnAnyNumberOfThreads) {
   // Every particle kind; "Center" at Size 1 piles the whole picture onto a small ring, so that
-  // particles of many rows land on the same pixels.
+  // particles of many rows land on the same pixels; at Size 1000 the wider stages' ring lies
+  // beyond 16 bits, so their table keeps 32 bits a coordinate.
   std::vector<Settings> kinds;
   for (int32_t mode = kPush; mode <= 7; ++mode) kinds.push_back({mode, 0, 100});
   kinds.push_back({kPush, 3, 100});
   kinds.push_back({kCenter, 0, 1});
+  kinds.push_back({kCenter, 0, 1000});
   for (const Stage& stage : kStages) {
     const Picture from = testhost::Pattern(stage.width, stage.height, 21),
                   to = testhost::Pattern(stage.width, stage.height, 22);
@@ -116,9 +119,10 @@ TEST(WindThreads, ParticleFramesAreTheOneByOneFramesOnAnyNumberOfThreads) {
 }
 
 TEST(WindThreads, AStageOfMoreThanOneRoundOfFiledParticlesLaysTheRoundsInOrder) {
-  // 1537 x 1399 pixels are more than a round of filed particles holds: the lower rows are
-  // filed and laid after the upper ones, over them.
-  const Stage stage{1537, 1399};
+  // An odd width and enough rows for a little more than a round of filed particles: the lower
+  // rows are filed and laid after the upper ones, over them.
+  const int32_t width = 1537;
+  const Stage stage{width, int32_t(TWindParticleScatter::kRoundPixels / width * 5 / 4) | 1};
   const Picture from = testhost::Pattern(stage.width, stage.height, 25),
                 to = testhost::Pattern(stage.width, stage.height, 26);
   const std::vector<int32_t> progress = {2, 128, 255};
