@@ -244,9 +244,17 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   HostCast cast;
   LoadCast(movie, cast);
   StagePictures pictures(movie);
+  // Spliced, the clips' own frames never come here: ffmpeg joins them to the frames made here,
+  // and its encoder's count draws the progress bar.
+  const std::optional<std::vector<OutputStretch>> stretches =
+      SpliceStretches(movie, plan, request.out);
+  const bool spliced = stretches.has_value();
+  // Spliced, ffmpeg starts at once and takes the sound while it is mixed; otherwise the whole
+  // mix is made first.
   std::unique_ptr<AudioTrack> sound;
   if (OutputTakesSound(request.out)) {
-    sound = MixAudio(plan.sound, AudioSampleOf(plan.frames, movie.fps));
+    const int64_t samples = AudioSampleOf(plan.frames, movie.fps);
+    sound = spliced ? StartAudioMix(plan.sound, samples) : MixAudio(plan.sound, samples);
   }
   const SinkOptions sink_options{.width = movie.width,
                                  .height = movie.height,
@@ -254,15 +262,11 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
                                  .final_png = false,
                                  .sound = sound.get(),
                                  .encoder = request.encoder};
-  // Spliced, the clips' own frames never come here: ffmpeg joins them to the frames made here,
-  // and its encoder's count draws the progress bar.
-  const std::optional<std::vector<OutputStretch>> stretches =
-      SpliceStretches(movie, plan, request.out);
-  const bool spliced = stretches.has_value();
   const std::unique_ptr<FrameSink> sink =
       spliced ? OpenSplicedVideo(request.out, SpliceOptions{sink_options, *stretches,
                                                             request.progress, request.label})
               : OpenFrameSink(request.out, sink_options);
+  if (sound) sound->HandedOver();  // the encoder holds the mix's pipe now
 
   Picture stage(movie.width, movie.height);
   Progress progress(request.progress && !spliced, request.label, plan.frames);
