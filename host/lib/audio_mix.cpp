@@ -1,6 +1,8 @@
 #include "host/lib/audio_mix.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -207,6 +209,12 @@ struct AudioTrack::Mixer {
   }
 
   void Run() {
+    // An encoder gone makes the writes fail with EPIPE rather than end the whole program, in
+    // a host that did not ignore the signal.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     try {
       MixPieces(file, pieces, total, layout, [this](int64_t upto) { Send(upto); });
     } catch (const HostError&) {
