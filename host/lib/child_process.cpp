@@ -163,11 +163,13 @@ std::string ChildProcess::ReadAll() {
   return text;
 }
 
+void ChildProcess::CloseInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
 int ChildProcess::Wait() {
-  if (input_ >= 0) {
-    close(input_);
-    input_ = -1;
-  }
+  CloseInput();
   if (output_ >= 0) {
     close(output_);
     output_ = -1;

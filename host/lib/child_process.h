@@ -38,6 +38,8 @@ class ChildProcess {
   size_t Read(void* data, size_t size);
   // Reads the whole of standard output.
   std::string ReadAll();
+  // Closes standard input: the child sees its end.
+  void CloseInput();
   // Closes standard input (the child sees its end) and standard output (a child still writing
   // gets EPIPE) and waits: the exit status.
   int Wait();

@@ -197,6 +197,32 @@ int64_t MiddleEnd(const ItemPlan& item) {
   return item.frames - item.after;
 }
 
+// Spliced, a clip is decoded here only under the transitions beside it. A junction's decoders,
+// the clip going out from where its transition starts and the clip coming in, start together
+// so that their seeks overlap; the first junction's start before ffmpeg does.
+struct Junction {
+  size_t clip = 0;  // the score's index of the clip going out
+  std::unique_ptr<VideoSource> outgoing, incoming;
+};
+
+// The clip coming in after the transition that follows clip `clip`, or null for a picture.
+std::unique_ptr<VideoSource> OpenIncoming(const Movie& movie, const MoviePlan& plan, size_t clip) {
+  const size_t next = clip + 2;
+  if (next >= movie.score.size() || !movie.score[next].is_clip) return nullptr;
+  return OpenClip(movie, movie.score[next], plan.items[next]);
+}
+
+// The first junction of a movie that opens on a clip with frames of its own, else nothing.
+Junction OpenFirstJunction(const Movie& movie, const MoviePlan& plan) {
+  Junction junction;
+  if (movie.score.empty() || !movie.score[0].is_clip) return junction;
+  const ItemPlan& item = plan.items[0];
+  if (item.after <= 0 || MiddleEnd(item) <= MiddleFirst(item)) return junction;
+  junction.outgoing = OpenClip(movie, movie.score[0], item, MiddleEnd(item));
+  junction.incoming = OpenIncoming(movie, plan, 0);
+  return junction;
+}
+
 // The movie as stretches that ffmpeg splices (each clip's frames outside the transitions, in
 // its own pixels) and stretches of frames made here; nothing when the output cannot be spliced,
 // a clip plays too short for its stretch to be known, or no clip has frames of its own.
@@ -244,9 +270,17 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   HostCast cast;
   LoadCast(movie, cast);
   StagePictures pictures(movie);
+  // Spliced, the clips' own frames never come here: ffmpeg joins them to the frames made here,
+  // and its encoder's count draws the progress bar.
+  const std::optional<std::vector<OutputStretch>> stretches =
+      SpliceStretches(movie, plan, request.out);
+  const bool spliced = stretches.has_value();
+  // Spliced, ffmpeg starts at once and takes the sound while it is mixed; otherwise the whole
+  // mix is made first.
   std::unique_ptr<AudioTrack> sound;
   if (OutputTakesSound(request.out)) {
-    sound = MixAudio(plan.sound, AudioSampleOf(plan.frames, movie.fps));
+    const int64_t samples = AudioSampleOf(plan.frames, movie.fps);
+    sound = spliced ? StartAudioMix(plan.sound, samples) : MixAudio(plan.sound, samples);
   }
   const SinkOptions sink_options{.width = movie.width,
                                  .height = movie.height,
@@ -254,15 +288,12 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
                                  .final_png = false,
                                  .sound = sound.get(),
                                  .encoder = request.encoder};
-  // Spliced, the clips' own frames never come here: ffmpeg joins them to the frames made here,
-  // and its encoder's count draws the progress bar.
-  const std::optional<std::vector<OutputStretch>> stretches =
-      SpliceStretches(movie, plan, request.out);
-  const bool spliced = stretches.has_value();
+  Junction ahead = spliced ? OpenFirstJunction(movie, plan) : Junction{};
   const std::unique_ptr<FrameSink> sink =
       spliced ? OpenSplicedVideo(request.out, SpliceOptions{sink_options, *stretches,
                                                             request.progress, request.label})
               : OpenFrameSink(request.out, sink_options);
+  if (sound) sound->HandedOver();  // the encoder holds the mix's pipe now
 
   Picture stage(movie.width, movie.height);
   Progress progress(request.progress && !spliced, request.label, plan.frames);
@@ -270,6 +301,7 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
   // The clip going out under the next transition, and its frame where that transition starts.
   std::unique_ptr<VideoSource> outgoing;
   int64_t outgoing_from = 0;
+  std::unique_ptr<VideoSource> incoming;  // spliced: the clip after the next transition
   for (size_t i = 0; i < movie.score.size(); ++i) {
     const MovieEntry& entry = movie.score[i];
     const ItemPlan& item = plan.items[i];
@@ -286,7 +318,14 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
       if (item.after > 0) {
         outgoing_from = MiddleEnd(item);
         // Spliced, the clip is decoded here from where the transition after it starts.
-        if (spliced && (!playing || middle)) playing = OpenClip(movie, entry, item, outgoing_from);
+        if (spliced) {
+          const bool opened = ahead.outgoing && ahead.clip == i;
+          if (!playing || middle) {
+            playing =
+                opened ? std::move(ahead.outgoing) : OpenClip(movie, entry, item, outgoing_from);
+          }
+          incoming = opened ? std::move(ahead.incoming) : OpenIncoming(movie, plan, i);
+        }
         stage = playing->Frame(outgoing_from);
         outgoing = std::move(playing);
       }
@@ -322,7 +361,7 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
       };
     }
     if (next.is_clip) {
-      playing = OpenClip(movie, next, plan.items[i + 1]);
+      playing = incoming ? std::move(incoming) : OpenClip(movie, next, plan.items[i + 1]);
       run.source = [&playing, fps = movie.fps](int32_t elapsed) -> const Picture& {
         return playing->Frame(GridFrameOf(elapsed, fps));
       };

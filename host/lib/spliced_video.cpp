@@ -205,6 +205,7 @@ class SplicedVideo : public FrameSink {
   }
 
   void WriteFrame(const Picture& stage) override {
+    if (sound_) sound_->CheckMix();  // a damaged sound stops the movie at once
     if (written_ == host_frames_) {
       throw HostError("cannot write " + path_ + ": more frames than the movie's plan holds");
     }
@@ -217,6 +218,10 @@ class SplicedVideo : public FrameSink {
       throw HostError("cannot write " + path_ + ": " + Text(written_) + " frames of the " +
                       Text(host_frames_) + " the movie's plan holds were made");
     }
+    // The sound may still be mixed while ffmpeg encodes the last stretch; a mix that failed
+    // leaves nothing under the output's name.
+    encoder_->CloseInput();
+    if (sound_) sound_->FinishMix();
     const int status = encoder_->Wait();
     reader_.join();
     if (!ExitedCleanly(status)) Failed();
@@ -254,7 +259,8 @@ class SplicedVideo : public FrameSink {
       const std::vector<std::string> in = SoundInputArguments(*sound, int(3 + fds.size()));
       args.insert(args.end(), in.begin(), in.end());
       fds.push_back(sound->fd());
-      lseek(sound->fd(), 0, SEEK_SET);
+      if (!sound->streamed()) lseek(sound->fd(), 0, SEEK_SET);
+      sound_ = sound;
     }
     const int progress_fd = int(3 + fds.size());
     fds.push_back(progress_pipe_.fds[1]);
@@ -316,6 +322,7 @@ class SplicedVideo : public FrameSink {
   size_t frame_bytes_;
   int64_t host_frames_;
   int64_t written_ = 0;
+  const AudioTrack* sound_ = nullptr;
   ProgressPipe progress_pipe_;
   // Drawn by the reader thread alone until it ends.
   Progress progress_;

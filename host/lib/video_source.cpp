@@ -1,5 +1,7 @@
 #include "host/lib/video_source.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,7 +9,10 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "host/lib/child_process.h"
 #include "host/lib/fit.h"
@@ -16,6 +21,18 @@
 #include "host/lib/memory_budget.h"
 
 namespace host {
+
+// A plain file as it is now: the same path names another file, or a changed one, once any of
+// these differs.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  int64_t modified_ns;
+  int64_t changed_ns;  // its inode: permissions, links
+  bool operator==(const FileIdentity&) const = default;
+};
+
 namespace {
 
 // Frames stamped up to this late still count as on time: Matroska and others round timestamps
@@ -193,6 +210,46 @@ ClipInfo ReadProbe(ChildProcess& probe, ClipInfo clip) {
   return clip;
 }
 
+std::unique_ptr<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  return std::make_unique<FileIdentity>(
+      FileIdentity{info.st_dev, info.st_ino, info.st_size,
+                   int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                   int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec});
+}
+
+// What the probes of this process found, each kept while its file stays as it was: a command
+// that probes a clip for one reason (the stage's size) and again with the others does not wait
+// for ffprobe twice. Only readable clips are kept; a refusal is probed anew each time.
+class ProbeMemory {
+ public:
+  std::optional<ClipInfo> Find(const std::string& path, const std::string& where) {
+    const std::unique_ptr<FileIdentity> now = IdentityOf(path);
+    if (!now) return std::nullopt;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = known_.find(path);
+    if (found == known_.end() || !(found->second.first == *now)) return std::nullopt;
+    ClipInfo clip = found->second.second;
+    clip.where = where;
+    return clip;
+  }
+
+  void Keep(const FileIdentity& identity, const ClipInfo& clip) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    known_.insert_or_assign(clip.path, std::make_pair(identity, clip));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::pair<FileIdentity, ClipInfo>> known_;
+};
+
+ProbeMemory& Probed() {
+  static ProbeMemory memory;
+  return memory;
+}
+
 }  // namespace
 
 ClipInfo ProbeClip(const std::string& path, const std::string& where) {
@@ -200,7 +257,11 @@ ClipInfo ProbeClip(const std::string& path, const std::string& where) {
 }
 
 ClipProber::ClipProber(std::vector<std::pair<std::string, std::string>> clips)
-    : clips_(std::move(clips)), probes_(clips_.size()), refused_(clips_.size()) {
+    : clips_(std::move(clips)),
+      probes_(clips_.size()),
+      refused_(clips_.size()),
+      known_(clips_.size()),
+      identities_(clips_.size()) {
   StartAhead();
 }
 
@@ -213,6 +274,10 @@ void ClipProber::StartAhead() {
     ClipInfo clip;
     clip.path = clips_[started_].first;
     clip.where = clips_[started_].second;
+    known_[started_] = Probed().Find(clip.path, clip.where);
+    if (known_[started_]) continue;
+    // Taken before the probe reads the file: a file changed while it is probed is not known.
+    identities_[started_] = IdentityOf(clip.path);
     try {
       probes_[started_] = StartProbe(clip);
     } catch (const HostError&) {
@@ -226,11 +291,14 @@ ClipInfo ClipProber::Next() {
   const size_t i = next_++;
   StartAhead();
   if (refused_[i]) std::rethrow_exception(refused_[i]);
+  if (known_[i]) return *known_[i];
   ClipInfo clip;
   clip.path = clips_[i].first;
   clip.where = clips_[i].second;
   const std::unique_ptr<ChildProcess> probe = std::move(probes_[i]);
-  return ReadProbe(*probe, std::move(clip));
+  clip = ReadProbe(*probe, std::move(clip));
+  if (identities_[i]) Probed().Keep(*identities_[i], clip);
+  return clip;
 }
 
 int64_t GridFrameOf(int64_t elapsed_ms, FrameRate fps) {

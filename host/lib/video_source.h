@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,11 @@ struct ClipInfo {
 // not a video ffmpeg can read, has no video stream (sound only) or no duration (empty).
 ClipInfo ProbeClip(const std::string& path, const std::string& where);
 
-// The same for several clips (path, where), in order, a few probes running ahead.
+// A file as it was when it was probed (defined where probes are made).
+struct FileIdentity;
+
+// The same for several clips (path, where), in order, a few probes running ahead. A clip this
+// process has probed already, in the same unchanged file, is not probed again.
 class ClipProber {
  public:
   explicit ClipProber(std::vector<std::pair<std::string, std::string>> clips);
@@ -57,7 +62,9 @@ class ClipProber {
 
   std::vector<std::pair<std::string, std::string>> clips_;
   std::vector<std::unique_ptr<ChildProcess>> probes_;
-  std::vector<std::exception_ptr> refused_;  // could not start: raised in its turn
+  std::vector<std::exception_ptr> refused_;                // could not start: raised in its turn
+  std::vector<std::optional<ClipInfo>> known_;             // from an earlier probe
+  std::vector<std::unique_ptr<FileIdentity>> identities_;  // when each probe started
   size_t started_ = 0;
   size_t next_ = 0;
 };

@@ -3,12 +3,14 @@
 // whose transition shows the source the host handed to each step in column 0 and keeps the old
 // picture (FROM) everywhere else.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "host/lib/audio_mix.h"
 #include "host/lib/frame_sink.h"
 #include "host/lib/image_files.h"
 #include "host/lib/video_source.h"
@@ -245,6 +247,74 @@ TEST_F(ClipsTest, FramesReachTheStageWithZeroInTheFourthByte) {
   EXPECT_TRUE(source.held_last());
   const Picture last = ClipFrameAt(clip, clip.duration_ms, kWidth, kHeight);
   for (uint32_t p : last.pixels) ASSERT_EQ(p >> 24, 0u);
+}
+
+TEST_F(ClipsTest, AClipProbedAgainIsTheFileAsItIsNow) {
+  const ClipInfo first = ProbeClip(Path("a.mkv"), "FROM");
+  EXPECT_EQ(first.width, kWidth);
+  // The same file again: the same facts, under the name the caller gives it.
+  const ClipInfo again = ProbeClip(Path("a.mkv"), "item 2");
+  EXPECT_EQ(again.where, "item 2");
+  EXPECT_EQ(again.duration_ms, first.duration_ms);
+  EXPECT_EQ(again.has_audio, first.has_audio);
+  // Another clip in its place, one renamed over it and one written into it: each is probed.
+  MakeClip(Path("small.mkv"), 32, 24, 30, 30, kToTag, 0);
+  std::filesystem::rename(Path("small.mkv"), Path("a.mkv"));
+  ClipInfo now = ProbeClip(Path("a.mkv"), "FROM");
+  EXPECT_EQ(now.width, 32);
+  EXPECT_FALSE(now.has_audio);
+  MakeClip(Path("wide.mkv"), 96, 24, 30, 30, kToTag, 440);
+  std::filesystem::copy_file(Path("wide.mkv"), Path("a.mkv"),
+                             std::filesystem::copy_options::overwrite_existing);
+  now = ProbeClip(Path("a.mkv"), "FROM");
+  EXPECT_EQ(now.width, 96);
+  EXPECT_TRUE(now.has_audio);
+}
+
+// The bytes a track holds, from its start: a file's, or what its pipe gives until it ends.
+std::string TrackBytes(AudioTrack& track) {
+  std::string bytes;
+  char buffer[65536];
+  off_t at = 0;
+  ssize_t n;
+  while ((n = track.streamed() ? read(track.fd(), buffer, sizeof buffer)
+                               : pread(track.fd(), buffer, sizeof buffer, at)) > 0) {
+    bytes.append(buffer, size_t(n));
+    at += n;
+  }
+  return bytes;
+}
+
+TEST_F(ClipsTest, TheSoundMixedWhileItIsReadIsTheWholeMixByteForByte) {
+  MakeClip(Path("mute.mkv"), kWidth, kHeight, 30, 60, kToTag, 0);
+  const ClipInfo a = ProbeClip(Path("a.mkv"), "a"), b = ProbeClip(Path("b.mkv"), "b");
+  const ClipInfo mute = ProbeClip(Path("mute.mkv"), "mute");
+  // Pieces that cross, a silent clip between, a gap before the last, and a piece running past
+  // the end: every sample must pass once no later piece adds to it, and only then.
+  const std::vector<AudioPiece> pieces = {{&a, 0, 0, 60000, 0, 9000},
+                                          {&b, 500, 51000, 40000, 9000, 20000},
+                                          {&mute, 0, 70000, 30000, 0, 0},
+                                          {&a, 1000, 95000, 50000, 20000, 0},
+                                          {&b, 0, 130000, 60000, 4000, 4000}};
+  constexpr int64_t kTotal = 150000;
+  const std::unique_ptr<AudioTrack> whole = MixAudio(pieces, kTotal);
+  const std::unique_ptr<AudioTrack> streamed = StartAudioMix(pieces, kTotal);
+  ASSERT_TRUE(whole && streamed);
+  ASSERT_TRUE(streamed->streamed());
+  const std::string expected = TrackBytes(*whole);
+  EXPECT_EQ(expected.size(), size_t(kTotal) * size_t(a.audio_channels) * sizeof(float));
+  EXPECT_TRUE(TrackBytes(*streamed) == expected);
+  streamed->FinishMix();
+}
+
+TEST_F(ClipsTest, ASoundMixedWhileNobodyReadsItStopsWithItsTrack) {
+  // The reader goes away at once (an encoder that could not start): the track still ends.
+  const ClipInfo a = ProbeClip(Path("a.mkv"), "a");
+  const std::vector<AudioPiece> pieces = {{&a, 0, 0, 96000, 0, 0}};
+  std::unique_ptr<AudioTrack> streamed = StartAudioMix(pieces, int64_t(48000) * 600);
+  ASSERT_TRUE(streamed);
+  streamed->HandedOver();
+  streamed.reset();
 }
 
 TEST_F(ClipsTest, BadClipsAreRefusedNamingTheFileAndLeaveNothingBehind) {
