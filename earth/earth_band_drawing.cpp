@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/line_walk.h"
 
 namespace {
 
@@ -135,23 +136,8 @@ void OutlineInBand(TBitmap& dest, const TPoint* points, size_t count, uint32_t p
   for (size_t i = 0; i < count; ++i) {
     const TPoint a = points[i], b = points[(i + 1) % count];
     if (std::max(a.y, b.y) < top || std::min(a.y, b.y) >= bottom) continue;
-    // Bresenham from a to b, both ends included.
-    int64_t x = a.x, y = a.y;
-    const int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = -std::llabs(int64_t(b.y) - a.y);
-    const int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int64_t err = dx + dy;
-    for (;;) {
+    WalkLine(a, b, [&](int64_t x, int64_t y) {
       if (y >= top && y < bottom && x >= 0 && x < width) dest.Row32(int32_t(y))[x] = pixel;
-      if (x == b.x && y == b.y) break;
-      const int64_t e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y += sy;
-      }
-    }
+    });
   }
 }

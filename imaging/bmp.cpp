@@ -69,6 +69,25 @@ void ForEachTextureRun(int32_t width, int64_t start, int32_t count, F f) {
   }
 }
 
+// The part of `self` that lands on `dest` when drawn at (x, y), in self's pixels, and the
+// least band of its rows on the pool. A bitmap drawn on itself reads rows that earlier rows
+// wrote: that stays on one thread, in order.
+struct TDrawnPart {
+  int32_t sx0, sx1, sy0, sy1, min_band;
+  bool Empty() const { return sx0 > sx1 || sy0 > sy1; }
+  int32_t Rows() const { return sy1 - sy0 + 1; }
+};
+
+TDrawnPart DrawnPart(const TBitmap& self, int32_t x, int32_t y, const TBitmap& dest) {
+  TDrawnPart part;
+  part.sx0 = std::max(0, -x);
+  part.sx1 = std::min(self.Width() - 1, dest.Width() - x - 1);
+  part.sy0 = std::max(0, -y);
+  part.sy1 = std::min(self.Height() - 1, dest.Height() - y - 1);
+  part.min_band = &self == &dest ? part.Rows() : RowsPerBand(part.sx1 - part.sx0 + 1);
+  return part;
+}
+
 }  // namespace
 
 uint32_t GetPixel(const TBitmap& b, int32_t x, int32_t y) {
@@ -98,20 +117,15 @@ uint32_t ColorKeyPixel(const TBitmap& b) {
 void DrawTo(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   Ensure32(dest);
   Ensure32(self);
-  const int32_t sx0 = std::max(0, -x), sx1 = std::min(self.Width() - 1, dest.Width() - x - 1);
-  const int32_t sy0 = std::max(0, -y), sy1 = std::min(self.Height() - 1, dest.Height() - y - 1);
-  if (sx0 > sx1 || sy0 > sy1) return;
+  const TDrawnPart part = DrawnPart(self, x, y, dest);
+  if (part.Empty()) return;
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
-  // A bitmap drawn on itself reads rows that earlier rows wrote: that stays on one thread, in
-  // order.
-  const int32_t rows = sy1 - sy0 + 1;
-  const int32_t min_band = &self == &dest ? rows : RowsPerBand(sx1 - sx0 + 1);
-  rtl::ParallelFor(rows, min_band, [&](int32_t begin, int32_t end) {
-    for (int32_t sy = sy0 + begin; sy < sy0 + end; ++sy) {
+  rtl::ParallelFor(part.Rows(), part.min_band, [&](int32_t begin, int32_t end) {
+    for (int32_t sy = part.sy0 + begin; sy < part.sy0 + end; ++sy) {
       const uint32_t* in = self.Row32(sy);
       uint32_t* out = dest.Row32(sy + y) + x;
-      for (int32_t sx = sx0; sx <= sx1; ++sx) {
+      for (int32_t sx = part.sx0; sx <= part.sx1; ++sx) {
         const uint32_t p = in[sx];
         out[sx] = (keyed && (p & 0xFFFFFFu) == key) ? out[sx] : p;
       }
@@ -123,16 +137,13 @@ void DrawTo(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
 void DrawAlpha(TBitmap& self, int32_t x, int32_t y, TBitmap& dest) {
   Ensure32(dest);
   Ensure32(self);
-  const int32_t sx0 = std::max(0, -x), sx1 = std::min(self.Width() - 1, dest.Width() - x - 1);
-  const int32_t sy0 = std::max(0, -y), sy1 = std::min(self.Height() - 1, dest.Height() - y - 1);
-  if (sx0 > sx1 || sy0 > sy1) return;
-  const int32_t rows = sy1 - sy0 + 1;
-  const int32_t min_band = &self == &dest ? rows : RowsPerBand(sx1 - sx0 + 1);
-  rtl::ParallelFor(rows, min_band, [&](int32_t begin, int32_t end) {
-    for (int32_t sy = sy0 + begin; sy < sy0 + end; ++sy) {
+  const TDrawnPart part = DrawnPart(self, x, y, dest);
+  if (part.Empty()) return;
+  rtl::ParallelFor(part.Rows(), part.min_band, [&](int32_t begin, int32_t end) {
+    for (int32_t sy = part.sy0 + begin; sy < part.sy0 + end; ++sy) {
       const uint32_t* in = self.Row32(sy);
       uint32_t* out = dest.Row32(sy + y) + x;
-      blend::DrawAlphaRow(in + sx0, out + sx0, sx1 - sx0 + 1);
+      blend::DrawAlphaRow(in + part.sx0, out + part.sx0, part.sx1 - part.sx0 + 1);
     }
   });
   dest.Changed();

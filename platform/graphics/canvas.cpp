@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/line_walk.h"
 
 namespace {
 
@@ -121,23 +122,6 @@ void TCanvas::Polygon(const TPoint* points, size_t count) {
   const uint32_t pen = ColorToPixel(Pen.Color & 0xFFFFFF);
   for (size_t i = 0; i < count; ++i) {
     const TPoint a = points[i], b = points[(i + 1) % count];
-    // Bresenham from a to b, both ends included.
-    int64_t x = a.x, y = a.y;
-    const int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = -std::llabs(int64_t(b.y) - a.y);
-    const int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int64_t err = dx + dy;
-    for (;;) {
-      PlotPen(int32_t(x), int32_t(y), pen);
-      if (x == b.x && y == b.y) break;
-      const int64_t e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y += sy;
-      }
-    }
+    WalkLine(a, b, [&](int64_t x, int64_t y) { PlotPen(int32_t(x), int32_t(y), pen); });
   }
 }
