@@ -181,42 +181,15 @@ void CrossFadeRows(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
   });
 }
 
-void CrossFadeTextured(TBitmap& self, int32_t x, int32_t y, int32_t tex_alpha, int32_t alpha,
-                       TBitmap& texture, TBitmap& other, TBitmap& dest, int32_t tex_row,
-                       int32_t tex_col) {
-  Ensure32(dest);
-  Ensure32(other);
-  Ensure32(texture);
-  Ensure32(self);
-  RequireTexture(texture);
-  const Block b = FadeBlock(self, x, y, other, dest);
-  const bool keyed = self.Transparent();
-  const uint32_t key = ColorKeyPixel(self);
-  const uint32_t w = uint32_t(alpha), ta = uint32_t(tex_alpha);
-  rtl::ParallelFor(b.height, kRowsPerBand, [&](int32_t begin, int32_t end) {
-    for (int32_t j = begin; j < end; ++j) {
-      const uint32_t* s = self.Row32(j);
-      const uint32_t* o = other.Row32(j);
-      const uint32_t* t = texture.Row32(Wrap(int64_t(tex_row) + j, texture.Height()));
-      uint32_t* out = dest.Row32(b.y + j) + b.x;
-      ForEachTextureRun(
-          texture.Width(), tex_col + b.x, b.width, [&](int32_t i, int32_t tc, int32_t n) {
-            if (!keyed) {
-              blend::MixTexturedRow(s + i, o + i, t + tc, out + i, n, w, ta);
-              return;
-            }
-            for (int32_t k = i; k < i + n; ++k) {
-              if ((o[k] & 0xFFFFFFu) == key) continue;
-              blend::MixTexturedRow(s + k, o + k, t + tc + (k - i), out + k, 1, w, ta);
-            }
-          });
-    }
-  });
-  dest.Changed();
-}
+namespace {
 
-void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& texture,
-                   TBitmap& other, TBitmap& dest, int32_t tex_row, int32_t tex_col) {
+// The two textured fades: `self` over `other` into `dest` at (x, y), through the tiled texture
+// from (tex_row, tex_col); mix(self, other, texture, out, n) blends a run of n pixels. Where
+// `self` keeps a transparent colour, a pixel of `other` in that colour leaves `dest` as it is.
+// Row j is read and written by one band only, so `self` may be `dest`.
+template <class Mix>
+void FadeThroughTexture(TBitmap& self, int32_t x, int32_t y, TBitmap& texture, TBitmap& other,
+                        TBitmap& dest, int32_t tex_row, int32_t tex_col, Mix mix) {
   Ensure32(dest);
   Ensure32(other);
   Ensure32(texture);
@@ -225,8 +198,6 @@ void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
   const Block b = FadeBlock(self, x, y, other, dest);
   const bool keyed = self.Transparent();
   const uint32_t key = ColorKeyPixel(self);
-  const uint32_t a = uint32_t(std::clamp(alpha, 0, 255));
-  // Row j is read and written by one band only, so `self` may be `dest`.
   rtl::ParallelFor(b.height, kRowsPerBand, [&](int32_t begin, int32_t end) {
     for (int32_t j = begin; j < end; ++j) {
       const uint32_t* s = self.Row32(j);
@@ -236,17 +207,36 @@ void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& 
       ForEachTextureRun(texture.Width(), tex_col + b.x, b.width,
                         [&](int32_t i, int32_t tc, int32_t n) {
                           if (!keyed) {
-                            blend::MixByTextureRow(s + i, o + i, t + tc, out + i, n, a);
+                            mix(s + i, o + i, t + tc, out + i, n);
                             return;
                           }
                           for (int32_t k = i; k < i + n; ++k) {
                             if ((o[k] & 0xFFFFFFu) == key) continue;
-                            blend::MixByTextureRow(s + k, o + k, t + tc + (k - i), out + k, 1, a);
+                            mix(s + k, o + k, t + tc + (k - i), out + k, 1);
                           }
                         });
     }
   });
   dest.Changed();
+}
+
+}  // namespace
+
+void CrossFadeTextured(TBitmap& self, int32_t x, int32_t y, int32_t tex_alpha, int32_t alpha,
+                       TBitmap& texture, TBitmap& other, TBitmap& dest, int32_t tex_row,
+                       int32_t tex_col) {
+  const uint32_t w = uint32_t(alpha), ta = uint32_t(tex_alpha);
+  FadeThroughTexture(self, x, y, texture, other, dest, tex_row, tex_col,
+                     [&](const uint32_t* s, const uint32_t* o, const uint32_t* t, uint32_t* out,
+                         int32_t n) { blend::MixTexturedRow(s, o, t, out, n, w, ta); });
+}
+
+void FadeByTexture(TBitmap& self, int32_t x, int32_t y, int32_t alpha, TBitmap& texture,
+                   TBitmap& other, TBitmap& dest, int32_t tex_row, int32_t tex_col) {
+  const uint32_t a = uint32_t(std::clamp(alpha, 0, 255));
+  FadeThroughTexture(self, x, y, texture, other, dest, tex_row, tex_col,
+                     [&](const uint32_t* s, const uint32_t* o, const uint32_t* t, uint32_t* out,
+                         int32_t n) { blend::MixByTextureRow(s, o, t, out, n, a); });
 }
 
 void RippleField::Prepare(const TRect& rect, int32_t frequency, int32_t amplitude) {
