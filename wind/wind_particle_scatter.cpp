@@ -1,7 +1,6 @@
 #include "wind/wind_particle_scatter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,6 +13,9 @@ namespace {
 // A block of particle rows holds about this many particles: its landing places (4 bytes each)
 // stay in the cache of the core that files it.
 constexpr int64_t kBlockPixels = 32768;
+
+// How many pieces of a filing or a laying each thread takes on average.
+constexpr int32_t kJobsPerThread = 8;
 
 // How many particles ahead of its store a landing pixel is fetched into the cache.
 constexpr int32_t kStoresAhead = 16;
@@ -75,18 +77,17 @@ void TWindParticleScatter::Render(const TWindParticleTable& particles, const TBi
   for (int32_t round = 0; round * blocks_per_round_ < blocks_; ++round) {
     const int32_t first = round * blocks_per_round_;
     const int32_t end = std::min(blocks_, first + blocks_per_round_);
-    std::atomic<size_t> next_scratch{0};
-    rtl::ParallelFor(end - first, 1, [&](int32_t begin, int32_t stop) {
-      // The pool runs at most one band of blocks per thread, each on a scratch of its own.
-      const size_t mine = next_scratch.fetch_add(1);
-      if (mine >= scratch_.size()) throw std::logic_error("more bands of blocks than threads");
+    // Blocks and bands are taken one at a time by whichever thread is free: particles crowd
+    // into some bands, and on a busy machine some threads run late.
+    rtl::ParallelForShared(end - first, 1, kJobsPerThread, [&](int32_t begin, int32_t stop) {
+      Scratch& scratch = scratch_.at(size_t(rtl::ThisThreadIndex()));
       for (int32_t block = first + begin; block < first + stop; ++block) {
-        FileBlock(particles, old_pixels, block, block - first, progress, scratch_[mine]);
+        FileBlock(particles, old_pixels, block, block - first, progress, scratch);
       }
     });
     // The first round lays the particles over the new picture, the later ones over the
     // particles of the rounds before.
-    rtl::ParallelFor(bands_, 1, [&](int32_t begin, int32_t stop) {
+    rtl::ParallelForShared(bands_, 1, kJobsPerThread, [&](int32_t begin, int32_t stop) {
       for (int32_t band = begin; band < stop; ++band) {
         LayBand(round == 0 ? new_pixels : nullptr, pixels, band, first, end);
       }

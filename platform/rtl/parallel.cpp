@@ -16,6 +16,7 @@ namespace rtl {
 namespace {
 
 thread_local bool t_in_band = false;
+thread_local int32_t t_thread_index = 0;
 
 // One job at a time: the bands of the current RunBands call.
 struct Job {
@@ -38,16 +39,21 @@ class Pool {
     threads_ = count;
     // A new thread waits for the next job: the jobs before it are no work of its own.
     for (int32_t i = 1; i < count; ++i) {
-      workers_.emplace_back([this, seen = generation_] { Work(seen); });
+      workers_.emplace_back([this, i, seen = generation_] {
+        t_thread_index = i;
+        Work(seen);
+      });
     }
   }
 
   int32_t threads() const { return threads_; }
 
-  void Run(int32_t count, int32_t min_band, BandBody body, void* context) {
+  void Run(int32_t count, int32_t min_band, int32_t bands_per_thread, BandBody body,
+           void* context) {
+    const int64_t most = int64_t(threads_) * std::max(bands_per_thread, 1);
     const int32_t bands =
-        std::min<int32_t>(threads_, std::max<int32_t>(1, count / std::max(min_band, 1)));
-    if (bands <= 1 || t_in_band) {
+        int32_t(std::min<int64_t>(most, std::max<int32_t>(1, count / std::max(min_band, 1))));
+    if (bands <= 1 || threads_ == 1 || t_in_band) {
       if (count > 0) body(context, 0, count);
       return;
     }
@@ -153,8 +159,13 @@ int32_t UsableProcessors() {
   return int32_t(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void RunBands(int32_t count, int32_t min_band, BandBody body, void* context) {
-  ThePool().Run(count, min_band, body, context);
+int32_t ThisThreadIndex() {
+  return t_thread_index;
+}
+
+void RunBands(int32_t count, int32_t min_band, int32_t bands_per_thread, BandBody body,
+              void* context) {
+  ThePool().Run(count, min_band, bands_per_thread, body, context);
 }
 
 }  // namespace rtl

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <vector>
@@ -24,6 +25,35 @@ TEST(Parallel, EveryIndexOnceForAnyCountAndResize) {
       }
     }
   }
+}
+
+TEST(Parallel, SharedBandsCoverTheRangeOnceAndEachThreadKnowsItsIndex) {
+  for (const int32_t threads : {1, 3, 8}) {
+    rtl::SetThreadCount(threads);
+    for (const int32_t count : {0, 1, 7, 100, 1001}) {
+      std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+      // One slot per thread: a thread's index is its own while it runs bands, so two bands of
+      // one thread never overlap in its slot and no other thread writes there.
+      std::vector<std::atomic<int>> busy(static_cast<size_t>(threads));
+      std::atomic<int> bands{0}, clashes{0}, bad_index{0};
+      rtl::ParallelForShared(count, 1, 8, [&](int32_t begin, int32_t end) {
+        const int32_t index = rtl::ThisThreadIndex();
+        if (index < 0 || index >= threads) {
+          ++bad_index;
+          return;
+        }
+        if (busy[size_t(index)].fetch_add(1) != 0) ++clashes;
+        ++bands;
+        for (int32_t i = begin; i < end; ++i) seen[size_t(i)].fetch_add(1);
+        busy[size_t(index)].fetch_sub(1);
+      });
+      EXPECT_EQ(bad_index.load(), 0);
+      EXPECT_EQ(clashes.load(), 0);
+      EXPECT_LE(bands.load(), std::max(1, std::min(count, 8 * threads)));
+      for (int32_t i = 0; i < count; ++i) ASSERT_EQ(seen[size_t(i)].load(), 1) << i;
+    }
+  }
+  rtl::SetThreadCount(1);
 }
 
 TEST(Parallel, AJobRightAfterNewThreadsStartIsDoneOnce) {
