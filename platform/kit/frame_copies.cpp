@@ -12,6 +12,10 @@ namespace {
 // A band moves at least this many bytes: below it, waking a thread costs more than the copy.
 constexpr int64_t kBytesPerBand = 256 * 1024;
 
+// Each thread takes about this many bands of a copy, one after the other as it gets free, so that
+// a thread that runs late on a busy machine does not hold the step up.
+constexpr int32_t kBandsPerThread = 4;
+
 int32_t RowsPerBand(int64_t row_bytes) {
   return int32_t(std::max<int64_t>(1, kBytesPerBand / std::max<int64_t>(row_bytes, 1)));
 }
@@ -47,21 +51,23 @@ void BandedBitBlt(const TSurface& dst, int32_t dx, int32_t dy, int32_t w, int32_
     return;
   }
   const int32_t first = int32_t(top);
-  rtl::ParallelFor(
-      int32_t(bottom - top), RowsPerBand(int64_t(w) * 4), [&](int32_t begin, int32_t end) {
-        BitBlt(dst, dx, dy + first + begin, w, end - begin, src, sx, sy + first + begin);
-      });
+  rtl::ParallelForShared(int32_t(bottom - top), RowsPerBand(int64_t(w) * 4), kBandsPerThread,
+                         [&](int32_t begin, int32_t end) {
+                           BitBlt(dst, dx, dy + first + begin, w, end - begin, src, sx,
+                                  sy + first + begin);
+                         });
 }
 
 void PackRows(const TSurface& surface, std::vector<uint8_t>& packed) {
   const size_t row_bytes = size_t(std::max(surface.width, 0)) * 4;
   const int32_t rows = std::max(surface.height, 0);
   packed.resize(row_bytes * size_t(rows));
-  rtl::ParallelFor(rows, RowsPerBand(int64_t(row_bytes)), [&](int32_t begin, int32_t end) {
-    for (int32_t y = begin; y < end; ++y) {
-      std::memcpy(packed.data() + size_t(y) * row_bytes, surface.Row(y), row_bytes);
-    }
-  });
+  rtl::ParallelForShared(
+      rows, RowsPerBand(int64_t(row_bytes)), kBandsPerThread, [&](int32_t begin, int32_t end) {
+        for (int32_t y = begin; y < end; ++y) {
+          std::memcpy(packed.data() + size_t(y) * row_bytes, surface.Row(y), row_bytes);
+        }
+      });
 }
 
 bool SameAsPacked(const std::vector<uint8_t>& packed, const TSurface& surface) {
@@ -69,13 +75,14 @@ bool SameAsPacked(const std::vector<uint8_t>& packed, const TSurface& surface) {
   const int32_t rows = std::max(surface.height, 0);
   if (packed.size() != row_bytes * size_t(rows)) return false;
   std::atomic<bool> differ{false};
-  rtl::ParallelFor(rows, RowsPerBand(int64_t(row_bytes)), [&](int32_t begin, int32_t end) {
-    for (int32_t y = begin; y < end && !differ.load(std::memory_order_relaxed); ++y) {
-      if (std::memcmp(packed.data() + size_t(y) * row_bytes, surface.Row(y), row_bytes) != 0) {
-        differ = true;
-      }
-    }
-  });
+  rtl::ParallelForShared(
+      rows, RowsPerBand(int64_t(row_bytes)), kBandsPerThread, [&](int32_t begin, int32_t end) {
+        for (int32_t y = begin; y < end && !differ.load(std::memory_order_relaxed); ++y) {
+          if (std::memcmp(packed.data() + size_t(y) * row_bytes, surface.Row(y), row_bytes) != 0) {
+            differ = true;
+          }
+        }
+      });
   return !differ;
 }
 
