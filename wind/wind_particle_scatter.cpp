@@ -68,6 +68,10 @@ void TWindParticleScatter::Render(const TWindParticleTable& particles, const TBi
   GrowScratch(threads);
   // The rows of a bitmap follow each other: a picture is one run of width x height pixels.
   const uint32_t* const old_pixels = old_image.Row32(0);
+  if (particles.KeepsRows()) {
+    LayRows(particles, old_pixels, new_image.Row32(0), result.Row32(0), progress);
+    return;
+  }
   if (threads == 1 || bands_ == 1) {
     StoreOneByOne(particles, old_pixels, new_image.Row32(0), result.Row32(0), progress);
     return;
@@ -93,6 +97,31 @@ void TWindParticleScatter::Render(const TWindParticleTable& particles, const TBi
       }
     });
   }
+}
+
+void TWindParticleScatter::LayRows(const TWindParticleTable& particles, const uint32_t* old_pixels,
+                                   const uint32_t* new_pixels, uint32_t* pixels, int32_t progress) {
+  const int32_t w = width_;
+  const size_t row_bytes = size_t(w) * 4;
+  rtl::ParallelForShared(height_, 1, kJobsPerThread, [&](int32_t begin, int32_t end) {
+    int32_t* const lands_at = scratch_.at(size_t(rtl::ThisThreadIndex())).lands_at.data();
+    for (int32_t r = begin; r < end; ++r) {
+      const int32_t row = r * w;
+      uint32_t* const row_pixels = pixels + row;
+      std::memcpy(row_pixels, new_pixels + row, row_bytes);
+      particles.LandingRow(r, progress, lands_at);
+      // As in StoreOneByOne, a particle off the stage is stored to the row's first pixel,
+      // which gets its rightful value back at the end: no branch to guess.
+      const uint32_t* const colors = old_pixels + row;
+      int32_t last_at_0 = -1;
+      for (int32_t c = 0; c < w; ++c) {
+        const int32_t at = lands_at[c];
+        row_pixels[(at - row) & ~(at >> 31)] = colors[c];
+        last_at_0 = at == row ? c : last_at_0;
+      }
+      row_pixels[0] = last_at_0 >= 0 ? colors[last_at_0] : new_pixels[row];
+    }
+  });
 }
 
 void TWindParticleScatter::StoreOneByOne(const TWindParticleTable& particles,

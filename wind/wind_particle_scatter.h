@@ -14,6 +14,8 @@
 // particles stay a few megabytes whatever the stage; a later round lays over the earlier ones.
 // On one thread (or a stage of one band) the particles are stored straight away, one after the
 // other: the same bytes, without the filing.
+// Particles that all keep their row need no filing: each row is laid on its own, over its row of
+// the new picture, in particle order.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +59,9 @@ class TWindParticleScatter {
   };
 
   void GrowScratch(size_t threads);
+  // Every particle stays in its row: rows are laid apart, each over its row of the new picture.
+  void LayRows(const TWindParticleTable& particles, const uint32_t* old_pixels,
+               const uint32_t* new_pixels, uint32_t* pixels, int32_t progress);
   // One thread: the particles stored straight into the result, one after the other.
   void StoreOneByOne(const TWindParticleTable& particles, const uint32_t* old_pixels,
                      const uint32_t* new_pixels, uint32_t* pixels, int32_t progress);

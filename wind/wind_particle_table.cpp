@@ -74,6 +74,7 @@ void TWindParticleTable::Begin(int32_t width, int32_t height) {
   wide_.clear();
   wide_.shrink_to_fit();
   packed_.resize(size());
+  keeps_rows_ = true;
 }
 
 void TWindParticleTable::Widen(size_t filled) {

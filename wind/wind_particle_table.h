@@ -34,6 +34,9 @@ class TWindParticleTable {
   size_t size() const { return size_t(width_) * size_t(height_); }
   // True when every destination is held in 16 bits a coordinate.
   bool Packed() const { return !packed_.empty() || wide_.empty(); }
+  // True when every particle's destination lies in its own row (Y = r): such particles never
+  // leave their row, so each row can be laid on its own.
+  bool KeepsRows() const { return keeps_rows_; }
   // Particle n's destination.
   TWindParticle operator[](size_t n) const;
   // The whole table as destinations, for tests.
@@ -59,6 +62,7 @@ class TWindParticleTable {
   void Widen(size_t filled);
 
   int32_t width_ = 0, height_ = 0;
+  bool keeps_rows_ = true;
   std::vector<uint32_t> packed_;     // X in the low 16 bits, Y in the high 16, both signed
   std::vector<TWindParticle> wide_;  // only for a run with a destination beyond 16 bits
 };
@@ -70,6 +74,7 @@ void TWindParticleTable::Fill(int32_t width, int32_t height, Destination destina
   for (int32_t r = 0; r < height_; ++r) {
     for (int32_t c = 0; c < width_; ++c, ++n) {
       const TPoint to = destination(c, r);
+      keeps_rows_ = keeps_rows_ && to.y == r;
       if (wide_.empty() && !Fits(to)) Widen(n);
       if (wide_.empty()) {
         packed_[n] = Pack(to);

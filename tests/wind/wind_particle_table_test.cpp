@@ -103,6 +103,19 @@ TEST(WindParticleTable, ARowLandsWhereEachParticleMovesByProgressOver256) {
   }
 }
 
+TEST(WindParticleTable, KnowsWhenEveryParticleKeepsItsRow) {
+  TWindParticleTable table;
+  table.Fill(4, 3, [](int32_t c, int32_t r) { return TPoint{c * 9 - 20, r}; });
+  EXPECT_TRUE(table.KeepsRows());
+  // One particle a row off, the last one filled: the run no longer keeps its rows.
+  table.Fill(4, 3, [](int32_t c, int32_t r) { return TPoint{c, r + (c == 3 && r == 2)}; });
+  EXPECT_FALSE(table.KeepsRows());
+  // A refill starts afresh, also after a wide run.
+  table.Fill(2, 2, [](int32_t, int32_t r) { return TPoint{1 << 20, r}; });
+  EXPECT_FALSE(table.Packed());
+  EXPECT_TRUE(table.KeepsRows());
+}
+
 TEST(WindParticleTable, ARefillForANewStageStartsPackedAgain) {
   TWindParticleTable table;
   table.Fill(3, 2, [](int32_t, int32_t) { return TPoint{0, 1 << 20}; });

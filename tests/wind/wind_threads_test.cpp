@@ -92,8 +92,9 @@ TEST(WindThreads, ParticleFramesAreTheOneByOneFramesOnAnyNumberOfThreads) {
   // particles of many rows land on the same pixels; at Size 1000 the wider stages' ring lies
   // beyond 16 bits, so their table keeps 32 bits a coordinate.
   std::vector<Settings> kinds;
+  // "Push" to the east and west keeps every particle in its row, so its rows are laid apart.
   for (int32_t mode = kPush; mode <= 7; ++mode) kinds.push_back({mode, 0, 100});
-  kinds.push_back({kPush, 3, 100});
+  for (const int32_t direction : {2, 3, 6}) kinds.push_back({kPush, direction, 100});
   kinds.push_back({kCenter, 0, 1});
   kinds.push_back({kCenter, 0, 1000});
   for (const Stage& stage : kStages) {
