@@ -77,11 +77,11 @@ void TWindParticleTable::Begin(int32_t width, int32_t height) {
   keeps_rows_ = true;
 }
 
-void TWindParticleTable::Widen(size_t filled) {
-  wide_.resize(size());
-  for (size_t n = 0; n < filled; ++n) wide_[n] = Unpack(packed_[n]);
+void TWindParticleTable::Widen() {
+  // The packed table goes first, so that the run never holds both.
   packed_.clear();
   packed_.shrink_to_fit();
+  wide_.resize(size());
 }
 
 TWindParticle TWindParticleTable::operator[](size_t n) const {

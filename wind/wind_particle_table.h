@@ -1,5 +1,6 @@
 // The particle table of a run: one particle per pixel of the old picture, row by row, each
-// holding where that pixel flies to. Filled once when the run starts, read every frame.
+// holding where that pixel flies to. Filled once when the run starts, in bands of rows on the
+// engine's threads, and read every frame.
 //
 // A frame reads the whole table, so its size is much of a frame's memory traffic. When every
 // destination of the run fits 16 bits a particle takes 4 bytes (X in the low half, Y in the
@@ -7,11 +8,13 @@
 // the destinations, and so the frames, are the same.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/graphics/types.h"
+#include "platform/rtl/parallel.h"
 
 // One pixel of the old picture on its way: its destination in result-image pixels. Particle n
 // belongs to pixel (n mod W, n div W) and carries that pixel of the old image.
@@ -23,10 +26,12 @@ static_assert(sizeof(TWindParticle) == 8, "a wide particle takes 8 bytes");
 
 class TWindParticleTable {
  public:
-  // Sizes the table for a width x height stage and fills it row by row with
-  // destination(column, row), called once per pixel in that order (it may draw random numbers).
-  template <class Destination>
-  void Fill(int32_t width, int32_t height, Destination destination);
+  // Sizes the table for a width x height stage and fills it: row(r, to) puts the destination of
+  // each pixel of row r into to[0 .. width - 1]. Rows are made in bands on the engine's threads,
+  // so row() must make row r from r alone (random draws from the seed that drawing in order
+  // would have reached at the row: wind_draws.h), and may be called twice for a row.
+  template <class Row>
+  void Fill(int32_t width, int32_t height, Row row);
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -58,8 +63,8 @@ class TWindParticleTable {
     return {int16_t(uint16_t(packed)), int16_t(uint16_t(packed >> 16))};
   }
   void Begin(int32_t width, int32_t height);
-  // Moves the first `filled` particles to the wide table, from which the rest are filled.
-  void Widen(size_t filled);
+  // Swaps the packed table for a wide one of the same size.
+  void Widen();
 
   int32_t width_ = 0, height_ = 0;
   bool keeps_rows_ = true;
@@ -67,20 +72,35 @@ class TWindParticleTable {
   std::vector<TWindParticle> wide_;  // only for a run with a destination beyond 16 bits
 };
 
-template <class Destination>
-void TWindParticleTable::Fill(int32_t width, int32_t height, Destination destination) {
+template <class Row>
+void TWindParticleTable::Fill(int32_t width, int32_t height, Row row) {
   Begin(width, height);
-  size_t n = 0;
-  for (int32_t r = 0; r < height_; ++r) {
-    for (int32_t c = 0; c < width_; ++c, ++n) {
-      const TPoint to = destination(c, r);
-      keeps_rows_ = keeps_rows_ && to.y == r;
-      if (wide_.empty() && !Fits(to)) Widen(n);
-      if (wide_.empty()) {
-        packed_[n] = Pack(to);
-      } else {
-        wide_[n] = {to.x, to.y};
+  // Packed first; should a destination not fit, every row is made again into the wide table.
+  std::atomic<bool> fits{true}, keeps_rows{true};
+  rtl::ParallelForShared(height_, 1, 4, [&](int32_t begin, int32_t end) {
+    std::vector<TPoint> to(static_cast<size_t>(width_));
+    bool band_fits = true, band_keeps_rows = true;
+    for (int32_t r = begin; r < end; ++r) {
+      row(r, to.data());
+      uint32_t* const packed = packed_.data() + size_t(r) * size_t(width_);
+      for (int32_t c = 0; c < width_; ++c) {
+        band_fits = band_fits && Fits(to[size_t(c)]);
+        band_keeps_rows = band_keeps_rows && to[size_t(c)].y == r;
+        packed[c] = Pack(to[size_t(c)]);
       }
     }
-  }
+    if (!band_fits) fits = false;
+    if (!band_keeps_rows) keeps_rows = false;
+  });
+  keeps_rows_ = keeps_rows;
+  if (fits) return;
+  Widen();
+  rtl::ParallelForShared(height_, 1, 4, [&](int32_t begin, int32_t end) {
+    std::vector<TPoint> to(static_cast<size_t>(width_));
+    for (int32_t r = begin; r < end; ++r) {
+      row(r, to.data());
+      TWindParticle* const wide = wide_.data() + size_t(r) * size_t(width_);
+      for (int32_t c = 0; c < width_; ++c) wide[c] = {to[size_t(c)].x, to[size_t(c)].y};
+    }
+  });
 }

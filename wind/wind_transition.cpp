@@ -35,12 +35,12 @@ int32_t MulDiv(int64_t a, int64_t b, int64_t c) {
 // before the near one (-Random(extent)).
 enum class PushAxis { Keep, Beyond, Before };
 
-int32_t PushCoordinate(PushAxis axis, int32_t own, int32_t extent) {
+int32_t PushCoordinate(PushAxis axis, int32_t own, int32_t extent, uint32_t& seed) {
   switch (axis) {
     case PushAxis::Beyond:
-      return extent + rtl::Random(extent);
+      return extent + winddraws::Draw(seed, extent);
     case PushAxis::Before:
-      return -rtl::Random(extent);
+      return -winddraws::Draw(seed, extent);
     case PushAxis::Keep:
       break;
   }
@@ -290,10 +290,17 @@ void TMervoWindTransition::CheckParticleTableSize(int32_t width, int32_t height)
 }
 
 template <class Destination>
-void TMervoWindTransition::FillParticles(const TBitmap& old_image, Destination destination) {
+void TMervoWindTransition::FillParticles(const TBitmap& old_image, int32_t draws,
+                                         Destination destination) {
   const int32_t w = old_image.Width(), h = old_image.Height();
   CheckParticleTableSize(w, h);
-  FParticles.Fill(w, h, destination);
+  const uint32_t seed = rtl::RandSeed();
+  const uint64_t row_draws = uint64_t(std::max(w, 0)) * uint64_t(draws);
+  FParticles.Fill(w, h, [&](int32_t r, TPoint* to) {
+    uint32_t row_seed = winddraws::Skip(seed, uint64_t(r) * row_draws);
+    for (int32_t c = 0; c < w; ++c) to[c] = destination(c, r, row_seed);
+  });
+  rtl::SetRandSeed(winddraws::Skip(seed, uint64_t(std::max(h, 0)) * row_draws));
   FScatter.Prepare(w, h);
 }
 
@@ -301,9 +308,10 @@ void TMervoWindTransition::PreparePush(const TBitmap& old_image) {
   const int32_t d = Settings().Direction;
   const PushDirection push = d >= 0 && d <= 7 ? kPushDirections[d] : kPushInPlace;
   const int32_t w = old_image.Width(), h = old_image.Height();
-  FillParticles(old_image, [&](int32_t c, int32_t r) {
-    const int32_t x = PushCoordinate(push.x, c, w);
-    const int32_t y = PushCoordinate(push.y, r, h);
+  const int32_t draws = int32_t(push.x != PushAxis::Keep) + int32_t(push.y != PushAxis::Keep);
+  FillParticles(old_image, draws, [&](int32_t c, int32_t r, uint32_t& seed) {
+    const int32_t x = PushCoordinate(push.x, c, w, seed);
+    const int32_t y = PushCoordinate(push.y, r, h, seed);
     return TPoint{x, y};
   });
 }
@@ -311,7 +319,7 @@ void TMervoWindTransition::PreparePush(const TBitmap& old_image) {
 void TMervoWindTransition::PrepareBlackHole(const TBitmap& old_image) {
   const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
   const double radius = std::trunc(old_image.Width() / 1.44);
-  FillParticles(old_image, [&](int32_t c, int32_t r) {
+  FillParticles(old_image, 0, [&](int32_t c, int32_t r, uint32_t&) {
     // The turn of one step to the right as seen from the centre, points given as (row,
     // column). Its degrees go to cos and sin as radians and no centre is added: the
     // destinations lie on a circle around the top-left corner, scattered by the pixel's place.
@@ -324,9 +332,9 @@ void TMervoWindTransition::PrepareBlackHole(const TBitmap& old_image) {
 void TMervoWindTransition::PrepareExpand(const TBitmap& old_image) {
   const int32_t w = old_image.Width(), h = old_image.Height();
   // Each quarter flies out past its own corner, up to 199 pixels beyond the edges.
-  FillParticles(old_image, [&](int32_t c, int32_t r) {
-    const int32_t x = c < w / 2 ? -rtl::Random(200) : w + rtl::Random(200);
-    const int32_t y = r < h / 2 ? -rtl::Random(200) : h + rtl::Random(200);
+  FillParticles(old_image, 2, [&](int32_t c, int32_t r, uint32_t& seed) {
+    const int32_t x = c < w / 2 ? -winddraws::Draw(seed, 200) : w + winddraws::Draw(seed, 200);
+    const int32_t y = r < h / 2 ? -winddraws::Draw(seed, 200) : h + winddraws::Draw(seed, 200);
     return TPoint{x, y};
   });
 }
@@ -340,7 +348,7 @@ void TMervoWindTransition::PrepareLoop(const TBitmap& old_image) {
   const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
   const int64_t radius = CircleRadius(old_image.Width());
   // Out along the pixel's own direction (0 right, 90 down), mirrored across the centre row.
-  FillParticles(old_image, [&](int32_t c, int32_t r) {
+  FillParticles(old_image, 0, [&](int32_t c, int32_t r, uint32_t&) {
     const size_t k = size_t(std::trunc(geometry::AngleOf(cy, cx, r, c) * 4));
     return TPoint{cx + int32_t(FCosTable[k] * radius / 65536),
                   cy - int32_t(FSinTable[k] * radius / 65536)};
@@ -351,7 +359,7 @@ void TMervoWindTransition::PrepareCenter(const TBitmap& old_image) {
   const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
   const int64_t radius = CircleRadius(old_image.Width());
   // Straight out along the pixel's own direction onto the circle.
-  FillParticles(old_image, [&](int32_t c, int32_t r) {
+  FillParticles(old_image, 0, [&](int32_t c, int32_t r, uint32_t&) {
     const size_t k = size_t(std::trunc(geometry::AngleOf(cy, cx, r, c) * 4));
     return TPoint{cx + int32_t(FCosTable[k] * radius / 65536),
                   cy + int32_t(FSinTable[k] * radius / 65536)};
@@ -361,11 +369,15 @@ void TMervoWindTransition::PrepareCenter(const TBitmap& old_image) {
 void TMervoWindTransition::PrepareExplosion(const TBitmap& old_image) {
   const int32_t cx = old_image.Width() / 2, cy = old_image.Height() / 2;
   const double radius = CircleRadius(old_image.Width());
-  // Each pixel to a random whole degree of the circle.
-  FillParticles(old_image, [&](int32_t, int32_t) {
-    const double e = rtl::Random(360) * kDegToRad;
-    return TPoint{int32_t(std::trunc(std::cos(e) * radius)) + cx,
-                  cy - int32_t(std::trunc(std::sin(e) * radius))};
+  // Each pixel to a random whole degree of the circle: the 360 places are worked out once.
+  std::array<TPoint, 360> on_circle;
+  for (int32_t degree = 0; degree < 360; ++degree) {
+    const double e = degree * kDegToRad;
+    on_circle[size_t(degree)] = {int32_t(std::trunc(std::cos(e) * radius)) + cx,
+                                 cy - int32_t(std::trunc(std::sin(e) * radius))};
+  }
+  FillParticles(old_image, 1, [&](int32_t, int32_t, uint32_t& seed) {
+    return on_circle[size_t(winddraws::Draw(seed, 360))];
   });
 }
 

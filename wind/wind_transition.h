@@ -80,9 +80,12 @@ class TMervoWindTransition : public TMervoCustomTransition {
   void PrepareLoop(const TBitmap& old_image);
   void PrepareCenter(const TBitmap& old_image);
   void PrepareExplosion(const TBitmap& old_image);
-  // Sizes the particle table and fills it row by row with destination(column, row).
+  // Sizes the particle table and fills it with destination(column, row, seed) for every pixel,
+  // in bands of rows on the engine's threads. Each destination makes `draws` random draws
+  // from `seed` (winddraws::Draw); each row starts from the seed that drawing in order would
+  // have reached there, and the generator goes on after the last particle's draws.
   template <class Destination>
-  void FillParticles(const TBitmap& old_image, Destination destination);
+  void FillParticles(const TBitmap& old_image, int32_t draws, Destination destination);
   // The circle radius of "Loop", "Center" and "Explosion" for the current Size.
   int32_t CircleRadius(int32_t width) const;
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/parallel.h"
 
 namespace {
 
@@ -55,18 +58,27 @@ const std::vector<TableCase>& Cases() {
   return cases;
 }
 
+// The row function of a table `width` wide whose pixel (c, r) flies to destination(c, r).
+std::function<void(int32_t, TPoint*)> PerPixel(
+    int32_t width, std::function<TPoint(int32_t, int32_t)> destination) {
+  return [=](int32_t r, TPoint* to) {
+    for (int32_t c = 0; c < width; ++c) to[c] = destination(c, r);
+  };
+}
+
 TEST(WindParticleTable, GivesBackEveryDestinationInSixteenBitsWhileTheyAllFit) {
+  // Rows are made in bands on the engine's threads: each row from its own number alone.
+  rtl::SetThreadCount(3);
   for (const TableCase& t : Cases()) {
     SCOPED_TRACE(t.name);
     TWindParticleTable table;
-    int32_t calls = 0;
-    table.Fill(t.width, t.height, [&](int32_t c, int32_t r) {
-      // Called once per pixel, row by row.
-      EXPECT_EQ(calls, r * t.width + c);
-      ++calls;
-      return t.destination(c, r);
+    std::vector<std::atomic<int>> made(size_t(t.height));
+    table.Fill(t.width, t.height, [&](int32_t r, TPoint* to) {
+      ++made[size_t(r)];
+      for (int32_t c = 0; c < t.width; ++c) to[c] = t.destination(c, r);
     });
-    EXPECT_EQ(calls, t.width * t.height);
+    // Each row once while they all fit; once more for the wide table when one does not.
+    for (int32_t r = 0; r < t.height; ++r) EXPECT_EQ(made[size_t(r)], t.packed ? 1 : 2) << r;
     EXPECT_EQ(table.Packed(), t.packed);
     ASSERT_EQ(table.size(), size_t(t.width) * size_t(t.height));
     const std::vector<TWindParticle> all = table.Unpacked();
@@ -78,13 +90,14 @@ TEST(WindParticleTable, GivesBackEveryDestinationInSixteenBitsWhileTheyAllFit) {
       EXPECT_EQ(all[size_t(n)].Y, want.y) << n;
     }
   }
+  rtl::SetThreadCount(1);
 }
 
 TEST(WindParticleTable, ARowLandsWhereEachParticleMovesByProgressOver256) {
   for (const TableCase& t : Cases()) {
     SCOPED_TRACE(t.name);
     TWindParticleTable table;
-    table.Fill(t.width, t.height, t.destination);
+    table.Fill(t.width, t.height, PerPixel(t.width, t.destination));
     std::vector<int32_t> lands_at(size_t(t.width));
     for (const int32_t progress : {2, 3, 100, 127, 128, 129, 200, 254, 255}) {
       for (int32_t r = 0; r < t.height; ++r) {
@@ -105,22 +118,24 @@ TEST(WindParticleTable, ARowLandsWhereEachParticleMovesByProgressOver256) {
 
 TEST(WindParticleTable, KnowsWhenEveryParticleKeepsItsRow) {
   TWindParticleTable table;
-  table.Fill(4, 3, [](int32_t c, int32_t r) { return TPoint{c * 9 - 20, r}; });
+  table.Fill(4, 3, PerPixel(4, [](int32_t c, int32_t r) { return TPoint{c * 9 - 20, r}; }));
   EXPECT_TRUE(table.KeepsRows());
   // One particle a row off, the last one filled: the run no longer keeps its rows.
-  table.Fill(4, 3, [](int32_t c, int32_t r) { return TPoint{c, r + (c == 3 && r == 2)}; });
+  table.Fill(4, 3, PerPixel(4, [](int32_t c, int32_t r) {
+               return TPoint{c, r + (c == 3 && r == 2)};
+             }));
   EXPECT_FALSE(table.KeepsRows());
   // A refill starts afresh, also after a wide run.
-  table.Fill(2, 2, [](int32_t, int32_t r) { return TPoint{1 << 20, r}; });
+  table.Fill(2, 2, PerPixel(2, [](int32_t, int32_t r) { return TPoint{1 << 20, r}; }));
   EXPECT_FALSE(table.Packed());
   EXPECT_TRUE(table.KeepsRows());
 }
 
 TEST(WindParticleTable, ARefillForANewStageStartsPackedAgain) {
   TWindParticleTable table;
-  table.Fill(3, 2, [](int32_t, int32_t) { return TPoint{0, 1 << 20}; });
+  table.Fill(3, 2, PerPixel(3, [](int32_t, int32_t) { return TPoint{0, 1 << 20}; }));
   EXPECT_FALSE(table.Packed());
-  table.Fill(2, 2, [](int32_t c, int32_t r) { return TPoint{c - 1, r + 7}; });
+  table.Fill(2, 2, PerPixel(2, [](int32_t c, int32_t r) { return TPoint{c - 1, r + 7}; }));
   EXPECT_TRUE(table.Packed());
   ASSERT_EQ(table.size(), 4u);
   EXPECT_EQ(table[3].X, 0);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/rtl/parallel.h"
 #include "platform/rtl/random.h"
 #include "tests/wind/wind_test_support.h"
 
@@ -84,10 +85,14 @@ TEST(WindPush, SendsEachPixelOffTheStageDrawingXThenY) {
         return TPoint{x, Before(h)};
       },
   };
+  // The table is made in bands of rows on several threads, each row from the seed that
+  // drawing in order reaches there; the generator goes on after the last particle's draws.
+  rtl::SetThreadCount(3);
   for (int32_t direction = 0; direction < 8; ++direction) {
     Wind wind({kPush, direction});
     rtl::SetRandSeed(99 + uint32_t(direction));
     Begin(wind, old_picture);
+    const uint32_t after = rtl::RandSeed();
     rtl::SetRandSeed(99 + uint32_t(direction));
     const auto& particles = wind.transition.Particles();
     ASSERT_EQ(particles.size(), size_t(w * h));
@@ -97,7 +102,9 @@ TEST(WindPush, SendsEachPixelOffTheStageDrawingXThenY) {
       EXPECT_EQ(particles[size_t(n)].X, to.x) << "direction " << direction << " particle " << n;
       EXPECT_EQ(particles[size_t(n)].Y, to.y) << "direction " << direction << " particle " << n;
     }
+    EXPECT_EQ(rtl::RandSeed(), after) << "direction " << direction;
   }
+  rtl::SetThreadCount(1);
 }
 
 TEST(WindPush, DirectionOutsideTheListKeepsEveryPixelInPlace) {
@@ -129,9 +136,11 @@ TEST(WindBlackHole, TurnOfOneStepRightSeenFromTheCentreGoesToCosAndSinAsRadians)
 TEST(WindExpand, SendsEachQuarterPastItsOwnCorner) {
   // Column W div 2 belongs to the right half, row H div 2 to the lower half.
   const int32_t w = 5, h = 3;
+  rtl::SetThreadCount(3);
   Wind wind({kExpand});
   rtl::SetRandSeed(42);
   Begin(wind, testhost::Pattern(w, h, 4));
+  const uint32_t after = rtl::RandSeed();
   rtl::SetRandSeed(42);
   const auto& particles = wind.transition.Particles();
   for (int32_t n = 0; n < w * h; ++n) {
@@ -141,6 +150,8 @@ TEST(WindExpand, SendsEachQuarterPastItsOwnCorner) {
     EXPECT_EQ(particles[size_t(n)].X, x) << n;
     EXPECT_EQ(particles[size_t(n)].Y, y) << n;
   }
+  EXPECT_EQ(rtl::RandSeed(), after);
+  rtl::SetThreadCount(1);
 }
 
 TEST(WindCenter, SendsPixelsOutAlongTheirDirectionThroughTheFixedPointTables) {
@@ -190,9 +201,11 @@ TEST(WindLoopAndCenter, CenterKeepsTheVerticalSenseAndLoopFlipsIt) {
 TEST(WindExplosion, SendsEachPixelToARandomWholeDegreeOfTheLoopCircle) {
   const int32_t w = 7, h = 4, cx = 3, cy = 2;
   const double radius = 2;  // Trunc((7 / 1.44) * 50 / 100)
+  rtl::SetThreadCount(3);
   Wind wind({kExplosion, 0, 50});
   rtl::SetRandSeed(77);
   Begin(wind, testhost::Pattern(w, h, 8));
+  const uint32_t after = rtl::RandSeed();
   rtl::SetRandSeed(77);
   for (int32_t n = 0; n < w * h; ++n) {
     const double e = rtl::Random(360) * 0.01745329252;
@@ -200,6 +213,8 @@ TEST(WindExplosion, SendsEachPixelToARandomWholeDegreeOfTheLoopCircle) {
     EXPECT_EQ(p.X, int32_t(std::trunc(std::cos(e) * radius)) + cx) << n;
     EXPECT_EQ(p.Y, cy - int32_t(std::trunc(std::sin(e) * radius))) << n;
   }
+  EXPECT_EQ(rtl::RandSeed(), after);
+  rtl::SetThreadCount(1);
 }
 
 TEST(WindParticles, FramesMoveParticlesByProgressOver256OverTheNewPicture) {
