@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/rtl/zeroed_allocator.h"
+
 class TBitmap;
 class TWindParticleTable;
 
@@ -78,10 +80,11 @@ class TWindParticleScatter {
   // The filed particles of a round: its i-th block owns the slots from
   // i * (block_rows_ * width_ + 1), one per particle and a last one where those off the stage
   // are dropped.
-  std::vector<uint32_t> colors_;
-  std::vector<uint16_t> places_;  // a particle's pixel within its band
+  // The filed particles are written before they are read: their memory is not cleared first.
+  std::vector<uint32_t, rtl::ZeroedAllocator<uint32_t>> colors_;
+  std::vector<uint16_t, rtl::ZeroedAllocator<uint16_t>> places_;  // a particle's pixel in its band
   // first_[b * (bands_ + 1) + d]: block b's first slot (from its own start) for band d;
   // first_[b * (bands_ + 1) + bands_] is the end of its filed particles.
-  std::vector<uint32_t> first_;
+  std::vector<uint32_t, rtl::ZeroedAllocator<uint32_t>> first_;
   std::vector<Scratch> scratch_;
 };

@@ -15,6 +15,7 @@
 
 #include "platform/graphics/types.h"
 #include "platform/rtl/parallel.h"
+#include "platform/rtl/zeroed_allocator.h"
 
 // One pixel of the old picture on its way: its destination in result-image pixels. Particle n
 // belongs to pixel (n mod W, n div W) and carries that pixel of the old image.
@@ -68,8 +69,9 @@ class TWindParticleTable {
 
   int32_t width_ = 0, height_ = 0;
   bool keeps_rows_ = true;
-  std::vector<uint32_t> packed_;     // X in the low 16 bits, Y in the high 16, both signed
-  std::vector<TWindParticle> wide_;  // only for a run with a destination beyond 16 bits
+  // Every particle is written by Fill: the tables' memory is not cleared first.
+  std::vector<uint32_t, rtl::ZeroedAllocator<uint32_t>> packed_;  // X low 16 bits, Y high 16
+  std::vector<TWindParticle, rtl::ZeroedAllocator<TWindParticle>> wide_;  // beyond 16 bits
 };
 
 template <class Row>

@@ -44,7 +44,7 @@ void TBitmap::Resize(int32_t width, int32_t height) {
   if (width == width_ && height == height_) return;
   const int32_t bpp = BytesPerPixel();
   if (uint64_t(width) * uint64_t(height) * uint64_t(bpp) > kMaxBitmapBytes) throw std::bad_alloc();
-  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(bpp), 0);
+  decltype(pixels_) pixels(size_t(width) * size_t(height) * size_t(bpp));
   const size_t keep_bytes = size_t(std::min(width, width_)) * size_t(bpp);
   const int32_t keep_rows = std::min(height, height_);
   for (int32_t y = 0; y < keep_rows && keep_bytes > 0; ++y) {
@@ -62,7 +62,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (uint64_t(width_) * uint64_t(height_) * uint64_t(to_bpp) > kMaxBitmapBytes) {
     throw std::bad_alloc();
   }
-  std::vector<uint8_t> out(size_t(width_) * size_t(height_) * size_t(to_bpp), 0);
+  decltype(pixels_) out(size_t(width_) * size_t(height_) * size_t(to_bpp));
   const size_t count = size_t(width_) * size_t(height_);
   const int32_t from_bpp = BytesPerPixel();
   for (size_t i = 0; i < count; ++i) {

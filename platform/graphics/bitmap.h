@@ -11,6 +11,7 @@
 
 #include "platform/graphics/surface.h"
 #include "platform/graphics/types.h"
+#include "platform/rtl/zeroed_allocator.h"
 
 class TCanvas;
 
@@ -79,7 +80,9 @@ class TBitmap {
   int32_t width_ = 0;
   int32_t height_ = 0;
   TPixelFormat format_ = TPixelFormat::pf32bit;
-  std::vector<uint8_t> pixels_;
+  // A new bitmap's pixels are zero without a pass over them: a frame's memory is first
+  // touched by its first (banded) drawing.
+  std::vector<uint8_t, rtl::ZeroedAllocator<uint8_t>> pixels_;
   TPalette palette_;
   bool transparent_ = false;
   bool has_transparent_color_ = false;
