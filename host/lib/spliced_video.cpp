@@ -24,7 +24,8 @@ namespace {
 // The host's stream begins with a black frame of its own, written as soon as ffmpeg starts and
 // dropped by the graph: ffmpeg configures its graph, and so starts encoding the clip before the
 // first transition, once every input has given a frame, and the host's first real frame may be
-// a while away (a transition's decoders starting).
+// a while away (a transition's decoders starting). It is written on a thread of its own, since
+// ffmpeg reads it only once it has loaded and opened the clips: meanwhile the host goes on.
 constexpr int64_t kPrimerFrames = 1;
 
 // The colour of every stretch as the encoder is told it: what a conversion from the stage's
@@ -193,13 +194,14 @@ class SplicedVideo : public FrameSink {
     }
     Start(program, options, format);
     reader_ = std::thread([this] { FollowProgress(); });
-    if (host_frames_ > 0) {
-      const std::vector<uint32_t> black(frame_bytes_ / 4, 0u);
-      if (!encoder_->Write(black.data(), frame_bytes_)) Failed();
-    }
+    if (host_frames_ > 0) primer_ = std::thread([this] { WritePrimer(); });
   }
 
   ~SplicedVideo() override {
+    if (primer_.joinable()) {
+      encoder_->Stop();  // an encoder that has not read the primer will not any more
+      primer_.join();
+    }
     encoder_.reset();  // stops an encoder still running: its progress pipe ends
     if (reader_.joinable()) reader_.join();
   }
@@ -209,7 +211,7 @@ class SplicedVideo : public FrameSink {
     if (written_ == host_frames_) {
       throw HostError("cannot write " + path_ + ": more frames than the movie's plan holds");
     }
-    if (!encoder_->Write(stage.pixels.data(), frame_bytes_)) Failed();
+    if (!PrimerTaken() || !encoder_->Write(stage.pixels.data(), frame_bytes_)) Failed();
     ++written_;
   }
 
@@ -218,6 +220,7 @@ class SplicedVideo : public FrameSink {
       throw HostError("cannot write " + path_ + ": " + Text(written_) + " frames of the " +
                       Text(host_frames_) + " the movie's plan holds were made");
     }
+    if (!PrimerTaken()) Failed();
     // The sound may still be mixed while ffmpeg encodes the last stretch; a mix that failed
     // leaves nothing under the output's name.
     encoder_->CloseInput();
@@ -286,6 +289,17 @@ class SplicedVideo : public FrameSink {
     progress_pipe_.CloseWriteEnd();  // the child holds it now: its end is the pipe's end
   }
 
+  void WritePrimer() {
+    const std::vector<uint32_t> black(frame_bytes_ / 4, 0u);
+    primer_taken_ = encoder_->Write(black.data(), frame_bytes_);
+  }
+
+  // Waits until ffmpeg has the primer: false when it stopped before it took it.
+  bool PrimerTaken() {
+    if (primer_.joinable()) primer_.join();
+    return primer_taken_;
+  }
+
   // ffmpeg's "-progress" lines: "frame=123" among others, a block every half second.
   void FollowProgress() {
     std::string pending;
@@ -329,6 +343,8 @@ class SplicedVideo : public FrameSink {
   int64_t progress_frames_ = 0;
   std::unique_ptr<ChildProcess> encoder_;
   std::thread reader_;
+  std::thread primer_;
+  bool primer_taken_ = true;  // written by the primer's thread before it ends
 };
 
 }  // namespace
