@@ -163,7 +163,7 @@ int64_t AllFrames(const SpliceOptions& o) {
 
 // The host's frames on their way to ffmpeg's standard input, written by a thread of their own:
 // the next frame is made while the last one crosses the pipe, and the first (the primer) while
-// ffmpeg still starts and opens the clips. A few frame buffers, made once, go round between the
+// ffmpeg still starts and opens the clips. Two frame buffers, made once, go round between the
 // two threads.
 class FrameWriter {
  public:
