@@ -84,16 +84,28 @@ std::string MoviePath(const std::string& path, const fs::path& folder, bool save
   return error || relative.empty() ? fs::absolute(path).string() : relative.string();
 }
 
+// Every clip's probe, started at once: the stage's size waits for the first clip's alone, and
+// the movie's plan finds them all done, so that each clip is probed once and none waits for
+// another's.
+ClipProber StartProbes(const std::vector<JoinItem>& items) {
+  std::vector<std::pair<std::string, std::string>> clips;
+  for (const JoinItem& item : items) {
+    if (!item.picture) clips.push_back({item.media.path, item.label});
+  }
+  return ClipProber(std::move(clips));
+}
+
 // The stage: --stage, else the size of the first item, as render's stage takes FROM's.
-std::pair<int32_t, int32_t> StageSize(const JoinOptions& o, const JoinItem& first) {
+std::pair<int32_t, int32_t> StageSize(const JoinOptions& o, const JoinItem& first,
+                                      ClipProber& probes) {
   if (!o.stage.empty()) return ParseStage(o.stage);
-  return ForItem(first.label, [&]() -> std::pair<int32_t, int32_t> {
-    if (first.picture) {
-      const Picture picture = ReadPicture(first.media.path, "");
-      return {picture.width, picture.height};
-    }
-    const ClipInfo clip = ProbeClip(first.media.path, first.label);
+  if (!first.picture) {
+    const ClipInfo clip = probes.Next();  // its message names the item
     return {clip.width, clip.height};
+  }
+  return ForItem(first.label, [&]() -> std::pair<int32_t, int32_t> {
+    const Picture picture = ReadPicture(first.media.path, "");
+    return {picture.width, picture.height};
   });
 }
 
@@ -196,7 +208,8 @@ void Join(const CommonOptions& common, JoinOptions& o) {
     throw HostError("cannot write " + o.save_movie + ": the folder " + folder.string() +
                     " does not exist");
   }
-  const auto [width, height] = StageSize(o, items.front());
+  ClipProber probes = StartProbes(items);
+  const auto [width, height] = StageSize(o, items.front(), probes);
   bool clips = false;
   JoinCast cast;
   Json score = Json::array();
@@ -211,6 +224,7 @@ void Join(const CommonOptions& common, JoinOptions& o) {
     labels.push_back(items[i].label);
     clips = clips || !items[i].picture;
   }
+  while (!probes.AllRead()) probes.Next();  // kept for the movie's plan, or refused here
   Json document = Json::object();
   document["format"] = "mervo-movie";
   document["version"] = clips ? 2 : 1;

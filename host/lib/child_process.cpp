@@ -168,6 +168,10 @@ void ChildProcess::CloseInput() {
   input_ = -1;
 }
 
+void ChildProcess::Stop() {
+  if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
 int ChildProcess::Wait() {
   CloseInput();
   if (output_ >= 0) {

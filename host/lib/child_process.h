@@ -40,6 +40,9 @@ class ChildProcess {
   std::string ReadAll();
   // Closes standard input: the child sees its end.
   void CloseInput();
+  // Asks a child still running to stop (SIGTERM) without waiting for it: a write to its
+  // standard input blocked on another thread then fails once the child has gone.
+  void Stop();
   // Closes standard input (the child sees its end) and standard output (a child still writing
   // gets EPIPE) and waits: the exit status.
   int Wait();

@@ -199,7 +199,8 @@ int64_t MiddleEnd(const ItemPlan& item) {
 
 // Spliced, a clip is decoded here only under the transitions beside it. A junction's decoders,
 // the clip going out from where its transition starts and the clip coming in, start together
-// so that their seeks overlap; the first junction's start before ffmpeg does.
+// so that their seeks overlap; the first junction's start just after ffmpeg does, which has the
+// longest way to its first frame (its own start, then every clip opened).
 struct Junction {
   size_t clip = 0;  // the score's index of the clip going out
   std::unique_ptr<VideoSource> outgoing, incoming;
@@ -288,12 +289,12 @@ void PlayMovie(const Plugin& plugin, const PlayRequest& request) {
                                  .final_png = false,
                                  .sound = sound.get(),
                                  .encoder = request.encoder};
-  Junction ahead = spliced ? OpenFirstJunction(movie, plan) : Junction{};
   const std::unique_ptr<FrameSink> sink =
       spliced ? OpenSplicedVideo(request.out, SpliceOptions{sink_options, *stretches,
                                                             request.progress, request.label})
               : OpenFrameSink(request.out, sink_options);
   if (sound) sound->HandedOver();  // the encoder holds the mix's pipe now
+  Junction ahead = spliced ? OpenFirstJunction(movie, plan) : Junction{};
 
   Picture stage(movie.width, movie.height);
   Progress progress(request.progress && !spliced, request.label, plan.frames);

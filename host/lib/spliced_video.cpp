@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -159,6 +161,89 @@ int64_t AllFrames(const SpliceOptions& o) {
   return frames;
 }
 
+// The host's frames on their way to ffmpeg's standard input, written by a thread of their own:
+// the next frame is made while the last one crosses the pipe, and the first (the primer) while
+// ffmpeg still starts and opens the clips. Two frame buffers, made once, go round between the
+// two threads.
+class FrameWriter {
+ public:
+  FrameWriter(ChildProcess& encoder, size_t frame_bytes)
+      : encoder_(encoder), frame_bytes_(frame_bytes) {
+    for (std::vector<uint32_t>& slot : slots_) slot.resize(frame_bytes / 4);
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  // Only once nothing is being written (Drain answered, or a write failed), or once the
+  // encoder is stopped: a write the child does not read would never end.
+  ~FrameWriter() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Queues a copy of the frame, or a black one for null; false once a write has failed.
+  bool Queue(const uint32_t* pixels) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queued_ < kSlots || failed_; });
+    if (failed_) return false;
+    std::vector<uint32_t>& slot = slots_[(next_ + queued_) % kSlots];
+    lock.unlock();  // the writer does not touch a slot before it is queued
+    if (pixels) {
+      std::memcpy(slot.data(), pixels, frame_bytes_);
+    } else {
+      std::fill(slot.begin(), slot.end(), 0u);
+    }
+    lock.lock();
+    ++queued_;
+    changed_.notify_all();
+    return true;
+  }
+
+  // Waits until every queued frame is written: false when one could not be.
+  bool Drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queued_ == 0 || failed_; });
+    return !failed_;
+  }
+
+ private:
+  static constexpr size_t kSlots = 2;
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [this] { return queued_ > 0 || stopping_; });
+      if (queued_ == 0) return;
+      const std::vector<uint32_t>& slot = slots_[next_];
+      lock.unlock();
+      const bool written = encoder_.Write(slot.data(), frame_bytes_);
+      lock.lock();
+      if (!written) {
+        failed_ = true;
+        changed_.notify_all();
+        return;
+      }
+      next_ = (next_ + 1) % kSlots;
+      --queued_;
+      changed_.notify_all();
+    }
+  }
+
+  ChildProcess& encoder_;
+  size_t frame_bytes_;
+  std::vector<uint32_t> slots_[kSlots];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0;    // the slot written next
+  size_t queued_ = 0;  // slots from next_ on waiting to be written
+  bool failed_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 // A pipe whose read end stays here and whose write end goes to the child only.
 struct ProgressPipe {
   ProgressPipe() {
@@ -194,12 +279,16 @@ class SplicedVideo : public FrameSink {
     Start(program, options, format);
     reader_ = std::thread([this] { FollowProgress(); });
     if (host_frames_ > 0) {
-      const std::vector<uint32_t> black(frame_bytes_ / 4, 0u);
-      if (!encoder_->Write(black.data(), frame_bytes_)) Failed();
+      writer_ = std::make_unique<FrameWriter>(*encoder_, frame_bytes_);
+      writer_->Queue(nullptr);  // the primer
     }
   }
 
   ~SplicedVideo() override {
+    if (writer_) {
+      encoder_->Stop();  // a frame still on its way will not be read any more
+      writer_.reset();
+    }
     encoder_.reset();  // stops an encoder still running: its progress pipe ends
     if (reader_.joinable()) reader_.join();
   }
@@ -209,7 +298,7 @@ class SplicedVideo : public FrameSink {
     if (written_ == host_frames_) {
       throw HostError("cannot write " + path_ + ": more frames than the movie's plan holds");
     }
-    if (!encoder_->Write(stage.pixels.data(), frame_bytes_)) Failed();
+    if (!writer_->Queue(stage.pixels.data())) Failed();
     ++written_;
   }
 
@@ -217,6 +306,10 @@ class SplicedVideo : public FrameSink {
     if (written_ != host_frames_) {
       throw HostError("cannot write " + path_ + ": " + Text(written_) + " frames of the " +
                       Text(host_frames_) + " the movie's plan holds were made");
+    }
+    if (writer_) {
+      if (!writer_->Drain()) Failed();
+      writer_.reset();
     }
     // The sound may still be mixed while ffmpeg encodes the last stretch; a mix that failed
     // leaves nothing under the output's name.
@@ -309,7 +402,9 @@ class SplicedVideo : public FrameSink {
     }
   }
 
+  // After a failed write or exit: the writer, if any, writes nothing any more.
   [[noreturn]] void Failed() {
+    writer_.reset();
     encoder_->Wait();
     if (reader_.joinable()) reader_.join();
     const std::string reason = encoder_->LastErrorLine();
@@ -329,6 +424,7 @@ class SplicedVideo : public FrameSink {
   int64_t progress_frames_ = 0;
   std::unique_ptr<ChildProcess> encoder_;
   std::thread reader_;
+  std::unique_ptr<FrameWriter> writer_;  // while the host's frames are written
 };
 
 }  // namespace

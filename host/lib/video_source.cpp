@@ -221,28 +221,30 @@ std::unique_ptr<FileIdentity> IdentityOf(const std::string& path) {
 
 // What the probes of this process found, each kept while its file stays as it was: a command
 // that probes a clip for one reason (the stage's size) and again with the others does not wait
-// for ffprobe twice. Only readable clips are kept; a refusal is probed anew each time.
+// for ffprobe twice. A file is found by what it is, not by its name: a movie names its clips
+// from its own folder. Only readable clips are kept; a refusal is probed anew each time.
 class ProbeMemory {
  public:
   std::optional<ClipInfo> Find(const std::string& path, const std::string& where) {
     const std::unique_ptr<FileIdentity> now = IdentityOf(path);
     if (!now) return std::nullopt;
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = known_.find(path);
+    const auto found = known_.find({now->device, now->inode});
     if (found == known_.end() || !(found->second.first == *now)) return std::nullopt;
     ClipInfo clip = found->second.second;
+    clip.path = path;
     clip.where = where;
     return clip;
   }
 
   void Keep(const FileIdentity& identity, const ClipInfo& clip) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    known_.insert_or_assign(clip.path, std::make_pair(identity, clip));
+    known_.insert_or_assign({identity.device, identity.inode}, std::make_pair(identity, clip));
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::pair<FileIdentity, ClipInfo>> known_;
+  std::map<std::pair<dev_t, ino_t>, std::pair<FileIdentity, ClipInfo>> known_;
 };
 
 ProbeMemory& Probed() {

@@ -56,6 +56,8 @@ class ClipProber {
   ClipProber& operator=(const ClipProber&) = delete;
   // The next clip's info, or its error.
   ClipInfo Next();
+  // True once every clip's info was taken.
+  bool AllRead() const { return next_ >= clips_.size(); }
 
  private:
   void StartAhead();

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host/lib/child_process.h"
 #include "host/lib/image_files.h"
 #include "tests/clips/clip_files.h"
 #include "tests/host/program_runner.h"
@@ -412,6 +413,67 @@ TEST_F(JoinOptionsTest, AFailedTransitionLeavesNothingBehind) {
     ExpectRefused({"render", "FailingProbeAsset", Path("p.png"), Path("q.png"), "-o", Path(out)},
                   "FailingProbeAsset failed at step 2 (elapsed 66): ");
   }
+}
+
+// A folder holding a stand-in for `program` that runs `script` (sh) before it runs the real one
+// with the same arguments; `script` sees the real program as $REAL.
+std::string StandIn(const std::string& folder, const std::string& program,
+                    const std::string& script) {
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/" + program;
+  std::ofstream(path) << "#!/bin/sh\nREAL='" << FindProgram(program) << "'\n" << script;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return folder;
+}
+
+std::string WithPath(const std::string& folder) {
+  const char* path = std::getenv("PATH");
+  return folder + ":" + (path ? path : "/usr/bin:/bin");
+}
+
+TEST_F(JoinOptionsTest, EachClipIsProbedOnceWithTheOthersRunningAtTheSameTime) {
+  // Each probe waits (up to 20 s) until all three have started: probes run one after another
+  // would show an end before the last start. The saved movie names its clips from its own
+  // folder ("../a.mkv"), which are still the files probed once.
+  const std::string log = Path("probes.log");
+  const std::string bin = StandIn(Path("bin"), "ffprobe",
+                                  "echo start >> '" + log +
+                                      "'\n"
+                                      "i=0; while [ $(grep -c start '" +
+                                      log +
+                                      "') -lt 3 ] && [ $i -lt 200 ]; do\n"
+                                      "  sleep 0.1; i=$((i + 1)); done\n"
+                                      "\"$REAL\" \"$@\"; status=$?\necho end >> '" +
+                                      log + "'\nexit $status\n");
+  std::filesystem::create_directories(Path("sub"));
+  RunOptions options;
+  options.env = {{"PATH", WithPath(bin)}};
+  const RunResult run = RunMervo({"--plugins", PROBE_PLUGIN_DIR, "--quiet", "join", Path("a.mkv"),
+                                  Path("b.mkv"), Path("c.mkv"), "--transition", "ClipProbeAsset",
+                                  "--save-movie", Path("sub/m.json"), "-o", Path("out.mp4")},
+                                 options);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FileText(log), "start\nstart\nstart\nend\nend\nend\n");
+}
+
+TEST_F(JoinOptionsTest, AnEncoderThatStopsAtOnceFailsTheJoinAndLeavesNothingBehind) {
+  // The spliced video's encoder is the ffmpeg that reads mervo's frames on its standard input;
+  // it stops before it reads any, as ffmpeg does with an option it does not know.
+  const std::string bin = StandIn(Path("bin"), "ffmpeg",
+                                  "case \" $* \" in *' pipe:0 '*)\n"
+                                  "  echo 'Unrecognized option of this ffmpeg' >&2; exit 1;; esac\n"
+                                  "exec \"$REAL\" \"$@\"\n");
+  const std::vector<std::string> before = List();
+  RunOptions options;
+  options.env = {{"PATH", WithPath(bin)}};
+  const RunResult run =
+      RunMervo({"--plugins", PROBE_PLUGIN_DIR, "--quiet", "join", Path("a.mkv"), Path("b.mkv"),
+                "--transition", "ClipProbeAsset", "-o", Path("out.mp4")},
+               options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mervo: ffmpeg could not write " + Path("out.mp4") +
+                         ": Unrecognized option of this ffmpeg\n");
+  EXPECT_EQ(List(), before);
 }
 
 }  // namespace
